@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Mervo builds and tests with. Safe to run again:
+# it only asks apt for what is missing, and updates the package lists once.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  libpugixml-dev libcurl4-openssl-dev libzint-dev
+  libcpp-httplib-dev libsqlite3-dev
+  googletest libgtest-dev libgmock-dev
+  fonts-dejavu-core xvfb x11-apps locales-all
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,42 @@
+#include "support/TestDevice.h"
+
+#include "platform/Platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+TestDevice::TestDevice()
+    : m_fs(std::make_unique<DeviceFs>(m_dir.path())),
+      m_clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30, 0))),
+      m_locale(QLocale(QLocale::English, QLocale::UnitedStates)) {
+    Platform::Install(m_fs.get(), &m_clock, &m_locale, &m_prompts);
+}
+
+TestDevice::~TestDevice() {
+    // Leave no dangling service behind: the next test installs its own.
+    static DeviceFs nowhere(QDir::tempPath() + QStringLiteral("/mervo-no-device"));
+    static FixedClock stopped(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    static DeviceLocale plain(QLocale::c());
+    static ScriptedPrompts silent;
+    Platform::Install(&nowhere, &stopped, &plain, &silent);
+}
+
+void TestDevice::write(const QString& devicePath, const QByteArray& bytes) {
+    const QString host = m_fs->hostPath(devicePath);
+    QDir().mkpath(QFileInfo(host).absolutePath());
+    ASSERT_TRUE(m_fs->writeAtomically(devicePath, bytes)) << devicePath.toStdString();
+}
+
+QByteArray TestDevice::read(const QString& devicePath) const {
+    QByteArray bytes;
+    m_fs->readAll(devicePath, &bytes);
+    return bytes;
+}
+
+QByteArray Fixture(const QString& relativePath) {
+    QFile f(QStringLiteral(MERVO_FIXTURES_DIR "/") + relativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
