@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Where WriteLog learns the current DebugModeActive value (the document's);
+// without a source every line is written.
+void SetLogSwitch(std::function<QString()> debugModeActive);
+
+// Appends one line to prefix + "\Linen_XML\Log\Mervo.log": optional time
+// stamp (short date, five spaces, time), 1 + min(max(indent,0),3) tabs, the
+// text, a line feed. Nothing when DebugModeActive is exactly "N" or the file
+// cannot be opened.
+void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent);
+
+// Replaces prefix + "\Linen_XML\Log\PropertyGrid.txt" with text; false when not written.
+bool WriteGridLayout(const QString& prefix, const QString& text);
+// The layout file's whole text; empty when it does not open.
+QString ReadGridLayout(const QString& prefix);
+
+// Whether the folder (ending in a backslash) holds a file matching "*_*_*_*_*.xml".
+bool HasFiveFieldXmlFiles(const QString& folder);
+// Whether the folder (ending in a backslash) holds a file matching "*.xml".
+bool HasXmlFiles(const QString& folder);
