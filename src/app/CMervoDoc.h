@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/AppIds.h"
+#include "config/CLanguageTable.h"
+#include "config/Properties.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CCatalog;
+class CCustomerData;
+class CPlantConfig;
+
+// One entry of a screen's Actions menu.
+struct CCommandEntry {
+    std::uint32_t id = 0;  // command identifier
+    QString defaultText;   // built-in text; the menu shows the language text for key "%u" of id
+    bool enabled = true;   // survives the rebuild of the menu
+};
+
+// The whole working state of the program: one instance for the whole run,
+// shared by the frame and every screen. Fields the screens read and write
+// are public and named as elsewhere in the program.
+class CMervoDoc : public QObject {
+    Q_OBJECT
+public:
+    CMervoDoc();
+    ~CMervoDoc() override;
+
+    // --- Settings, texts ----------------------------------------------------
+
+    // The eighteen property values (key names as in the properties file).
+    CProperties Props;
+    // Every user-visible text is looked up here.
+    CLanguageTable LangTable;
+    // Text of a key, the built-in English text as fallback.
+    QString Text(const QString& key, const QString& defaultText) const;
+    QString Text(int key, const QString& defaultText) const;
+    // Storage prefix of every data path ("\" + Storagelocation, or empty).
+    QString Prefix() const { return StoragePrefix(Props.Storagelocation); }
+
+    // True until the start screen has read the properties and the language
+    // file; the settings screen sets it again after a language change.
+    bool FirstStart = true;
+
+    // --- Data ----------------------------------------------------------------
+
+    CPlantConfig& PlantConfig() { return *m_plant; }
+    CCatalog& Catalog() { return *m_catalog; }
+    // Holds the backup catalog while the start screen reconciles the two.
+    CCatalog& SecondCatalog() { return *m_secondCatalog; }
+    CCustomerData& CustData() { return *m_custData; }
+
+    // --- Selection -----------------------------------------------------------
+
+    double CustNr = 0;         // selected customer's CustNr; 0 = none
+    QString RouteCode;         // selected route
+    int DayNr = 0;             // selected day number
+    std::int64_t CountDate = 0;  // selected delivery date, seconds since 1970; 0 = none
+    double SelDeptNr = 0;      // department of the picked line
+    double SelCPNr = 0;        // consumption point of the picked line
+    int CurProductIndex = 0;
+    int DeptLineIndex = -1;
+    int Task = 0;              // 0 order for the linen room, other: allocation
+    // Catalog's aggregate ReplType (0, 1, 3 mixed, -1 no file, -2 no route);
+    // 999 until the start screen's data check has passed.
+    int ReplType = 999;
+    QString OccYN;       // copies of the selected customer's flags
+    QString NegStockYN;
+
+    // --- Flags -----------------------------------------------------------------
+
+    bool ColumnWidthChanged = false;  // the department list's column was resized
+    bool ReloadRequest = false;       // next Select reads the customer files again
+    double DeptColumnRatio = 0;       // department list column width / list width
+
+    // --- Actions menu tables ----------------------------------------------------
+
+    // Entries per screen; the count is how many the menu normally shows.
+    const QList<CCommandEntry>& CommandTable(int screen) const;
+    int CommandCount(int screen) const;
+    // Enabled flag of the first entry of the screen's table with this id;
+    // false when the table has no such entry.
+    bool IsCommandListed(int screen, std::uint32_t id, bool* enabled = nullptr) const;
+    // Stores the flag in that entry (so it survives the next menu rebuild)
+    // and tells the frame to update the menu item.
+    void SetCommandEnabled(bool enabled, int screen, int index);
+
+    // Writes the current customer data; with the BDE step and BDE "Y" the
+    // quantities are completed first. Wait cursor while it runs.
+    void SaveCurrentData(bool withBdeStep);
+
+signals:
+    void CommandEnabledChanged(int screen, std::uint32_t id, bool enabled);
+
+private:
+    std::unique_ptr<CPlantConfig> m_plant;
+    std::unique_ptr<CCatalog> m_catalog;
+    std::unique_ptr<CCatalog> m_secondCatalog;
+    std::unique_ptr<CCustomerData> m_custData;
+    std::array<QList<CCommandEntry>, Screen::Count> m_commands;
+    std::array<int, Screen::Count> m_commandCounts{3, 2, 1, 3, 5, 0, 5};
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class CMainFrame;
+class CMervoDoc;
+
+// Base of every screen the frame shows (one full-screen form view at a time).
+//
+// Life of a screen, as the frame drives it:
+//   1. the frame creates it through the view registry (ViewRegistry.h) with
+//      itself as parent, then calls OnInitialUpdate() once;
+//   2. the frame shows it and calls OnActivateView() each time it becomes
+//      the active view (the first call is where a screen does its set-up:
+//      texts, layout through CMainFrame::LayoutScreenControls, focus);
+//   3. commands reach it only through CMainFrame::OnScreenCommand, which
+//      calls the hooks below at the documented points;
+//   4. the frame deletes it when another screen has replaced it.
+//
+// Screens send commands to the frame with Frame()->OnScreenCommand(id)
+// (their Back/Next buttons send Cmd::Back/Cmd::Advance and so on), and tell
+// the frame how keys behave with SetReturnAdvances, SetUpDownNavigation and
+// SetLeftRightNavigation. Every hook has a harmless default, so a screen only
+// implements what its own workflow needs.
+//
+// Controls carry the numeric identifiers of the screen's layout
+// (SetControlId); CMainFrame::LayoutScreenControls finds them by number.
+class CScreenView : public QWidget {
+    Q_OBJECT
+public:
+    CScreenView(CMainFrame* frame, CMervoDoc* doc, int screenNumber);
+    ~CScreenView() override;
+
+    CMainFrame* Frame() const { return m_frame; }
+    CMervoDoc* GetDocument() const { return m_doc; }
+    int ScreenNumber() const { return m_screen; }
+
+    // Gives a child control its identifier; Control() finds it again.
+    static void SetControlId(QWidget* control, int id);
+    static int ControlId(const QWidget* control);
+    // The child control with this identifier, or null.
+    QWidget* Control(int id) const;
+
+    // --- Hooks the frame calls ---------------------------------------------
+
+    // Once, right after creation and before the view is shown.
+    virtual void OnInitialUpdate() {}
+    // Each time the view becomes the active view.
+    virtual void OnActivateView() {}
+
+    // Back on screens 3, 4 and 6, and Export on screen 3 (forExport true):
+    // true when the screen may be left. A screen whose own Back answers
+    // "stay" (true) returns !Back() here.
+    virtual bool CanLeave(bool forExport);
+    // Advance on screens 4 and 6: true when the screen stays (it moved on
+    // within itself), false when it is finished and the frame goes back to
+    // the department screen.
+    virtual bool NextStep();
+    // Department command on screen 2: true when the selection is valid.
+    virtual bool AcceptSelection();
+    // Return while the Return key does not advance: screen 2 takes the typed
+    // customer ID (fromReturnKey true); screen 3 takes the scanned
+    // department ID (fromReturnKey true as well).
+    virtual void TakeTypedId(bool fromReturnKey);
+    // Up/Down keys while up/down navigation is on: step -1/+1 through the
+    // screen's list. tag is the command that routes the step (Cmd::Products).
+    virtual void ListStep(int delta, std::uint32_t tag);
+    // Commands passed on without a switch: Allocated, Up, Down, All Up,
+    // All Down (screens 4, 6) and Ok (screen 1, save the settings). True
+    // when the screen handled it.
+    virtual bool HandleCommand(std::uint32_t command);
+    // After returning from a product screen (screen 3): reloads, and offers
+    // the export when everything is counted. True when it started the export.
+    virtual bool AllDoneCheck();
+    // Exit with the column-width-changed flag set (screen 3): store the
+    // column ratio in the document and write the grid layout file.
+    virtual void StoreColumnRatio() {}
+
+private:
+    CMainFrame* m_frame;
+    CMervoDoc* m_doc;
+    int m_screen;
+};

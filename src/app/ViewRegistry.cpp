@@ -1,0 +1,22 @@
+#include "app/ViewRegistry.h"
+
+#include "app/CScreenView.h"
+
+void ViewRegistry::Register(int screen, ViewFactory factory) {
+    m_factories[screen] = std::move(factory);
+}
+
+void ViewRegistry::Unregister(int screen) {
+    m_factories.erase(screen);
+}
+
+bool ViewRegistry::Has(int screen) const {
+    return m_factories.count(screen) != 0;
+}
+
+CScreenView* ViewRegistry::Create(int screen, CMainFrame* frame, CMervoDoc* doc) const {
+    auto it = m_factories.find(screen);
+    if (it == m_factories.end() || !it->second)
+        return nullptr;
+    return it->second(frame, doc);
+}
