@@ -26,10 +26,12 @@ struct CProperties {
 };
 
 // Device path of the properties file: the module path with every "exe"
-// replaced by "properties".
+// replaced by "properties" (case-sensitive, wherever it occurs).
 QString PropertiesFilePath();
+QString PropertiesFilePath(const QString& modulePath);
 // The program's folder: the module path cut before its last backslash ("\" without one).
 QString ApplicationFolder();
+QString ApplicationFolder(const QString& modulePath);
 // Storage prefix of the data store: "\" + location when not empty, else empty.
 QString StoragePrefix(const QString& storagelocation);
 
@@ -40,5 +42,12 @@ QString GetPropertyValue(const QString& text, const QString& prefix);
 // order; an empty storage location is written as "\". False when it could not be written.
 bool WriteProperties(const CProperties& values);
 // Reads the file into *values with the defaults applied, creating or
-// rewriting the file (storage location detected for a new file).
+// rewriting the file (storage location detected for a new file). A value
+// read back as "\" for the storage location means main memory (empty).
+// ConfirmOrders keeps what the file held, even when the rewrite filled in "A".
 void ReadProperties(CProperties* values);
+
+// Where a new device keeps its data: empty when the main memory's
+// "\Linen_XML" holds an XML file, else the first storage card whose
+// "\Linen_XML" does, else empty.
+QString DetectStoragelocation();

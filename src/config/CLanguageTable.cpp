@@ -1,0 +1,105 @@
+#include "config/CLanguageTable.h"
+
+#include "config/Properties.h"
+#include "platform/CodePage.h"
+#include "platform/DeviceFs.h"
+#include "platform/Platform.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Keys are numbers as text; padding makes "2" sort before "10".
+QString PaddedKey(const QString& key) {
+    return key.rightJustified(6, QLatin1Char('0'));
+}
+
+// Sorts by padded key; equal keys keep their order, which is the order of
+// inserting each entry after every entry that does not sort after it.
+void SortEntries(QList<CLanguage>* entries) {
+    QList<std::pair<QString, CLanguage>> keyed;
+    keyed.reserve(entries->size());
+    for (CLanguage& entry : *entries) keyed.append({PaddedKey(entry.key), std::move(entry)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries->clear();
+    for (auto& [padded, entry] : keyed) entries->append(std::move(entry));
+}
+
+// Every "key=text" line up to the first line without "=": what follows such
+// a line is not trusted, so the file counts as ending there.
+QList<CLanguage> ParseLines(const QString& text) {
+    QList<CLanguage> entries;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+        if (end < 0)
+            end = text.size();
+        const qsizetype eq = text.indexOf(QLatin1Char('='), pos);
+        if (eq < 0 || eq > end)
+            break;
+        CLanguage entry;
+        entry.key = text.mid(pos, eq - pos);
+        entry.text = text.mid(eq + 1, end - eq - 1);
+        entries.append(std::move(entry));
+        pos = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace
+
+bool CLanguageTable::Load() {
+    QByteArray bytes;
+    const bool opened = Platform::Fs().readAll(m_fileName, &bytes);
+    m_entries = opened ? ParseLines(FromDeviceBytes(bytes)) : QList<CLanguage>();
+    SortEntries(&m_entries);
+
+    // The English file follows the texts built into the program: keys it
+    // should not have go, keys it lacks come back; reworded texts stay.
+    if (m_fileName.contains(QStringLiteral("English"), Qt::CaseSensitive)) {
+        QSet<QString> builtInKeys;
+        for (const auto& [key, text] : BuiltIn()) builtInKeys.insert(key);
+        const qsizetype removed = m_entries.removeIf(
+            [&](const CLanguage& entry) { return !builtInKeys.contains(entry.key); });
+
+        QSet<QString> present;
+        for (const CLanguage& entry : m_entries) present.insert(entry.key);
+        bool added = false;
+        for (const auto& [key, text] : BuiltIn()) {
+            if (!present.contains(key)) {
+                m_entries.append(CLanguage{text, key});
+                added = true;
+            }
+        }
+        if (added)
+            SortEntries(&m_entries);
+        if (removed > 0 || added)
+            Save();
+    }
+    return opened;
+}
+
+QString CLanguageTable::GetText(const QString& defaultText, const QString& key) const {
+    for (const CLanguage& entry : m_entries) {
+        if (entry.key == key)
+            return entry.text;
+    }
+    return defaultText;
+}
+
+bool CLanguageTable::Save() const {
+    QString text;
+    for (const CLanguage& entry : m_entries) text += entry.Line();
+    DeviceFs& fs = Platform::Fs();
+    const qsizetype cut = m_fileName.lastIndexOf(QLatin1Char('\\'));
+    if (cut > 0)
+        fs.makeDir(m_fileName.left(cut));
+    return fs.writeAtomically(m_fileName, ToDeviceBytes(text));
+}
+
+QString LanguageFilePath(const QString& language) {
+    return ApplicationFolder() + QStringLiteral("\\Orvik_") + language + QStringLiteral(".txt");
+}

@@ -1,0 +1,72 @@
+#include "config/Log.h"
+
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/DeviceFs.h"
+#include "platform/DeviceLocale.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+
+namespace {
+
+std::function<QString()>& LogSwitch() {
+    static std::function<QString()> source;
+    return source;
+}
+
+QString LogFolder(const QString& prefix) {
+    return prefix + QStringLiteral("\\Linen_XML\\Log\\");
+}
+
+QString TimeStamp() {
+    const QDateTime now = Platform::Now().now();
+    // The whole short date, even where a four-digit year makes it longer
+    // than the device's date buffer: a cut date would be misleading.
+    return Platform::Locale().shortDate(now.date()) + QStringLiteral("     ") +
+           Platform::Locale().time(now.time());
+}
+
+bool HasMatch(const QString& pattern) {
+    return !Platform::Fs().find(pattern).isEmpty();
+}
+
+}  // namespace
+
+void SetLogSwitch(std::function<QString()> debugModeActive) {
+    LogSwitch() = std::move(debugModeActive);
+}
+
+void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent) {
+    if (LogSwitch() && LogSwitch()() == QLatin1String("N"))
+        return;
+    QString line;
+    if (timeStamp)
+        line = TimeStamp();
+    line += QString(1 + std::clamp(indent, 0, 3), QLatin1Char('\t'));
+    line += text;
+    line += QLatin1Char('\n');
+    // Logging never stops the caller: a missing folder or a full card just
+    // loses the line.
+    Platform::Fs().append(LogFolder(prefix) + QStringLiteral("Mervo.log"), ToDeviceBytes(line));
+}
+
+bool WriteGridLayout(const QString& prefix, const QString& text) {
+    return Platform::Fs().writeAtomically(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"),
+                                          ToDeviceBytes(text));
+}
+
+QString ReadGridLayout(const QString& prefix) {
+    QByteArray bytes;
+    if (!Platform::Fs().readAll(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"), &bytes))
+        return {};
+    return FromDeviceBytes(bytes);
+}
+
+bool HasFiveFieldXmlFiles(const QString& folder) {
+    return HasMatch(folder + QStringLiteral("*_*_*_*_*.xml"));
+}
+
+bool HasXmlFiles(const QString& folder) {
+    return HasMatch(folder + QStringLiteral("*.xml"));
+}

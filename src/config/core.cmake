@@ -1,0 +1,9 @@
+list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BuiltInTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLanguage.h
+    ${CMAKE_CURRENT_LIST_DIR}/CLanguageTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CLanguageTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/Log.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Log.h
+    ${CMAKE_CURRENT_LIST_DIR}/Properties.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Properties.h)

@@ -1,0 +1,166 @@
+#include "config/Properties.h"
+#include "platform/Platform.h"
+#include "support/TestDevice.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kPropertiesFile = QStringLiteral("\\Program Files\\Mervo\\Mervo.properties");
+
+}  // namespace
+
+class PropertiesTest : public DeviceTest {};
+
+TEST_F(PropertiesTest, FreshDeviceGetsTheDefaultsWrittenInFileOrder) {
+    // The program folder does not exist yet on a fresh device.
+    CProperties props;
+    ReadProperties(&props);
+
+    EXPECT_EQ(device.read(kPropertiesFile), QByteArray("Storagelocation=\\\n"
+                                                       "Language=English\n"
+                                                       "ShowNormStockLevel=Y\n"
+                                                       "ShowScreenKeyboard=Y\n"
+                                                       "AutomaticExport=N\n"
+                                                       "ConfirmOrders=A\n"
+                                                       "Fixed=N\n"
+                                                       "BDE=N\n"
+                                                       "ScanCustomerID=N\n"
+                                                       "AllowProdChangeSeq=N\n"
+                                                       "ScanDepartmentID=N\n"
+                                                       "AllowPrint=N\n"
+                                                       "DebugModeActive=N\n"));
+    EXPECT_TRUE(props.Storagelocation.isEmpty());
+    EXPECT_EQ(props.Language, QStringLiteral("English"));
+    EXPECT_EQ(props.ConfirmOrders, QStringLiteral("A"));
+    EXPECT_EQ(props.DebugModeActive, QStringLiteral("N"));
+    EXPECT_TRUE(props.PlantCode.isEmpty());
+    EXPECT_TRUE(props.WarPath.isEmpty());
+}
+
+TEST_F(PropertiesTest, ExistingFileIsReadWithDefaultsAndRewritten) {
+    // Carriage returns stay in values, "=" inside a value stays, the first of
+    // two lines for a key wins, unknown lines are ignored, and keys without
+    // a default drop out when empty.
+    device.write(kPropertiesFile,
+                 "Storagelocation=\\\n"
+                 "# a comment\n"
+                 "PlantCode=P=1\n"
+                 "HostIP=10.0.0.7\r\n"
+                 "ShowNormStockLevel=N\n"
+                 "ShowNormStockLevel=Y\n"
+                 "BDE=\n"
+                 "WarPath=custom path \n"
+                 "PortNumber=8080");
+    CProperties props;
+    ReadProperties(&props);
+
+    EXPECT_TRUE(props.Storagelocation.isEmpty());
+    EXPECT_EQ(props.PlantCode, QStringLiteral("P=1"));
+    EXPECT_EQ(props.HostIP, QStringLiteral("10.0.0.7\r"));
+    EXPECT_EQ(props.ShowNormStockLevel, QStringLiteral("N"));
+    EXPECT_EQ(props.WarPath, QStringLiteral("custom path "));
+    EXPECT_EQ(props.PortNumber, QStringLiteral("8080"));
+    EXPECT_EQ(props.Language, QStringLiteral("English"));
+    EXPECT_EQ(props.ShowScreenKeyboard, QStringLiteral("Y"));
+    EXPECT_TRUE(props.BDE.isEmpty());
+    EXPECT_TRUE(props.DebugModeActive.isEmpty());
+    // On disk ConfirmOrders got its default; this run keeps the empty value read.
+    EXPECT_TRUE(props.ConfirmOrders.isEmpty());
+
+    EXPECT_EQ(device.read(kPropertiesFile), QByteArray("Storagelocation=\\\n"
+                                                       "Language=English\n"
+                                                       "ShowNormStockLevel=N\n"
+                                                       "ShowScreenKeyboard=Y\n"
+                                                       "PlantCode=P=1\n"
+                                                       "HostIP=10.0.0.7\r\n"
+                                                       "PortNumber=8080\n"
+                                                       "AutomaticExport=N\n"
+                                                       "ConfirmOrders=A\n"
+                                                       "Fixed=N\n"
+                                                       "WarPath=custom path \n"));
+}
+
+TEST(PropertyValue, FirstOccurrenceUpToTheLineFeed) {
+    struct Case {
+        const char* text;
+        const char* prefix;
+        const char* value;
+    } cases[] = {
+        {"A=1\nB=2\n", "B=", "2"},
+        {"A=1\nB=2", "B=", "2"},          // no line feed at the end
+        {"A=1\r\nB=2\r\n", "A=", "1\r"},  // carriage return kept
+        {"A=x=y\n", "A=", "x=y"},
+        {"A=first\nA=second\n", "A=", "first"},
+        {"A=1\n", "B=", ""},
+        {"a=1\n", "A=", ""},  // case-sensitive
+        {"A=\n", "A=", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetPropertyValue(QString::fromLatin1(c.text), QString::fromLatin1(c.prefix)),
+                  QString::fromLatin1(c.value))
+            << c.text;
+    }
+}
+
+TEST(PropertiesPath, EveryExeIsReplacedAndTheFolderIsCutAtTheLastBackslash) {
+    EXPECT_EQ(PropertiesFilePath(), QStringLiteral("\\Program Files\\Mervo\\Mervo.properties"));
+    EXPECT_EQ(PropertiesFilePath(QStringLiteral("\\exec\\Mervo.exe")),
+              QStringLiteral("\\propertiesc\\Mervo.properties"));
+    EXPECT_EQ(PropertiesFilePath(QStringLiteral("\\Apps\\MERVO.EXE")),
+              QStringLiteral("\\Apps\\MERVO.EXE"));
+    EXPECT_EQ(ApplicationFolder(), QStringLiteral("\\Program Files\\Mervo"));
+    EXPECT_EQ(ApplicationFolder(QStringLiteral("Mervo.exe")), QStringLiteral("\\"));
+    EXPECT_EQ(StoragePrefix(QString()), QString());
+    EXPECT_EQ(StoragePrefix(QStringLiteral("SD Card")), QStringLiteral("\\SD Card"));
+}
+
+TEST_F(PropertiesTest, NewFileDetectsAStorageCardHoldingTheData) {
+    // A card appears in the device root as a link to a folder elsewhere.
+    QTemporaryDir card;
+    ASSERT_TRUE(QDir().mkpath(card.path() + QStringLiteral("/Linen_XML")));
+    QFile xml(card.path() + QStringLiteral("/Linen_XML/Catalog.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.close();
+    ASSERT_TRUE(QFile::link(card.path(), device.root() + QStringLiteral("/Storage Card")));
+    // A plain folder with data is not a card.
+    device.write(QStringLiteral("\\Plain\\Linen_XML\\Catalog.xml"), "x");
+
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(props.Storagelocation, QStringLiteral("Storage Card"));
+    EXPECT_TRUE(device.read(kPropertiesFile).startsWith("Storagelocation=Storage Card\n"));
+    CProperties again;
+    ReadProperties(&again);
+    EXPECT_EQ(again.Storagelocation, QStringLiteral("Storage Card"));
+
+    // Data in main memory wins over the card.
+    ASSERT_TRUE(device.fs().remove(kPropertiesFile));
+    device.write(QStringLiteral("\\Linen_XML\\Config.xml"), "x");
+    ReadProperties(&props);
+    EXPECT_TRUE(props.Storagelocation.isEmpty());
+}
+
+TEST_F(PropertiesTest, DamagedFileIsReadAsFarAsItGoes) {
+    QByteArray bytes("Language=Deutsch\nPDA=");
+    bytes += QByteArray("\x00\xff\xfe\x01PDA7", 9);  // binary garbage, cut off mid-value
+    device.write(kPropertiesFile, bytes);
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(props.Language, QStringLiteral("Deutsch"));
+    EXPECT_EQ(props.PDA, QString::fromLatin1(QByteArray("\x00\xff\xfe\x01PDA7", 9)));
+    EXPECT_EQ(props.ShowScreenKeyboard, QStringLiteral("Y"));
+    // The bytes survive the rewrite unchanged.
+    EXPECT_TRUE(device.read(kPropertiesFile).contains(bytes.mid(17)));
+}
+
+TEST_F(PropertiesTest, UnwritableFolderFailsQuietlyAndKeepsTheValues) {
+    // A file where the program folder should be: nothing can be created.
+    device.write(QStringLiteral("\\Program Files"), "not a folder");
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(props.Language, QStringLiteral("English"));
+    EXPECT_FALSE(WriteProperties(props));
+    EXPECT_EQ(device.read(QStringLiteral("\\Program Files")), QByteArray("not a folder"));
+}
