@@ -1,0 +1,337 @@
+#include "store/CCustomerData.h"
+
+#include "config/Log.h"
+#include "platform/DeviceFs.h"
+#include "platform/Platform.h"
+#include "store/DataFiles.h"
+#include "store/FileUtil.h"
+#include "store/TextUtil.h"
+#include "store/XmlAccess.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Text(const XmlNode& node, const QString& name) {
+    return NormaliseText(ChildText(node, name));
+}
+
+enum class Found { Nowhere, Working, Backup };
+
+// A working file always wins over the backup copy.
+Found FindDataFile(const QString& prefix, const QString& name) {
+    if (name.isEmpty())
+        return Found::Nowhere;
+    DeviceFs& fs = Platform::Fs();
+    if (fs.exists(WorkingFolder(prefix) + name))
+        return Found::Working;
+    if (fs.exists(BackupFolder(prefix) + name))
+        return Found::Backup;
+    return Found::Nowhere;
+}
+
+}  // namespace
+
+CCustomerData::~CCustomerData() {
+    SaveCustomerData();
+}
+
+CDept* CCustomerData::GetDept(int index) const {
+    if (index < 0 || index >= GetDeptCount())
+        return nullptr;
+    return m_depts[static_cast<size_t>(index)].get();
+}
+
+CDept* CCustomerData::AddDept(std::unique_ptr<CDept> dept) {
+    m_depts.push_back(std::move(dept));
+    return m_depts.back().get();
+}
+
+void CCustomerData::SetStoragePrefix(const QString& location) {
+    m_storagePrefix = location.isEmpty() ? QString() : QLatin1Char('\\') + location;
+}
+
+bool CCustomerData::Select(const QString& routeCode, double custNr, int dayNr, double dayId,
+                           const QString& dayDesc, const QString& routeDesc, double routeId,
+                           const QString& custName, double custId, bool* reloadRequested) {
+    const bool reload = reloadRequested && *reloadRequested;
+    if (routeCode == RouteCode && custNr == CustNr && dayNr == DayNr && !reload)
+        return true;
+    if (reloadRequested)
+        *reloadRequested = false;
+    RouteCode = routeCode;
+    CustNr = custNr;
+    DayNr = dayNr;
+    DayID = dayId;
+    DayDesc = dayDesc;
+    RouteDesc = routeDesc;
+    RouteID = routeId;
+    CustName = custName;
+    CustID = custId;
+    return LoadCustomerData() == 0;
+}
+
+bool CCustomerData::KeysSet() const {
+    return !RouteCode.isEmpty() && CustNr > 0 && DayNr != 0;
+}
+
+QString CCustomerData::CustomerDataFileName() const {
+    if (!KeysSet())
+        return {};
+    return ::CustomerDataFileName(DayNr, CustNr, RouteCode);
+}
+
+QString CCustomerData::ProductsFileName(double deptId, double cpId) const {
+    if (!KeysSet())
+        return {};
+    return ::ProductsFileName(DayNr, CustNr, RouteCode, deptId, cpId);
+}
+
+int CCustomerData::LoadCustomerData() {
+    if (!KeysSet())
+        return -1;
+    const QString name = CustomerDataFileName();
+    if (name.isEmpty()) {
+        WriteLog(m_storagePrefix, u"Route code refused as part of a file name: "_s + RouteCode,
+                 true, 0);
+        return -1;
+    }
+    const Found found = FindDataFile(m_storagePrefix, name);
+    WriteLog(m_storagePrefix,
+             u"Load data for customer  =  "_s + FormatNumber(CustNr, 0) + u"  day =  "_s +
+                 QString::number(DayNr) + u"  route =  "_s + RouteCode,
+             true, 0);
+    const QString working = WorkingFolder(m_storagePrefix) + name;
+    if (found == Found::Backup)
+        Platform::Fs().copy(BackupFolder(m_storagePrefix) + name, working);
+    if (found == Found::Nowhere)
+        return -1;
+
+    QString text;
+    if (!ReadTextFile(working, &text))
+        return -1;
+    const XmlNode root = ParseXml(text);
+    text.clear();
+
+    RemoveAllDepts();
+    CustID = ChildNumber(root, u"CustID"_s);
+    CustName = Text(root, u"CustName"_s);
+    OccYN = Text(root, u"OccYN"_s);
+    NegStockYN = Text(root, u"NegStockYN"_s);
+    DayDesc = Text(root, u"DayDesc"_s);
+    CountDate = Text(root, u"CountDate"_s);
+    RouteDesc = Text(root, u"RouteDesc"_s);
+    ReplType = ChildInt(root, u"ReplType"_s);
+    RouteID = ChildNumber(root, u"RouteID"_s);
+    DayID = ChildNumber(root, u"DayID"_s);
+
+    for (const XmlNode deptNode : Children(Child(root, u"Depts"_s))) {
+        auto dept = std::make_unique<CDept>();
+        dept->DeptID = ChildNumber(deptNode, u"DeptID"_s);
+        dept->DeptNr = ChildInt(deptNode, u"DeptNr"_s);
+        dept->DeptName = Text(deptNode, u"DeptName"_s);
+        dept->Occ = ChildInt(deptNode, u"Occ"_s);
+        for (const XmlNode cpNode : Children(Child(deptNode, u"CPs"_s))) {
+            auto cp = std::make_unique<CCP>();
+            cp->CPID = ChildNumber(cpNode, u"CPID"_s);
+            cp->CPNr = ChildNumber(cpNode, u"CPNr"_s);
+            cp->CPName = Text(cpNode, u"CPName"_s);
+            cp->Status = Text(cpNode, u"Status"_s);
+            cp->SetChanged(false);
+            dept->AddCP(std::move(cp));
+        }
+        AddDept(std::move(dept));
+    }
+    return 0;
+}
+
+void CCustomerData::SaveCustomerData() {
+    if (!m_modified)
+        return;
+    const QString name = CustomerDataFileName();
+    if (name.isEmpty())
+        return;
+    for (const auto& dept : m_depts) {
+        for (const auto& cp : dept->CPs()) cp->Status = CCP::StatusText(cp->GetStatusCode(false));
+    }
+    WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildCustomerDataText(*this));
+    m_modified = false;
+    for (const auto& dept : m_depts) {
+        for (const auto& cp : dept->CPs()) {
+            // Products not yet in memory come in here, so that every CP's
+            // working file is brought up to date.
+            LoadProductsOf(*dept, *cp);
+            if (cp->AnyQuantityEntered())
+                SaveProductsOf(*dept, *cp);
+            else
+                DeleteProductsFile(dept->DeptID, cp->CPID);
+        }
+    }
+}
+
+int CCustomerData::LoadProducts(double deptId, double cpId) {
+    if (!KeysSet())
+        return -1;
+    CDept* dept = FindDept(deptId);
+    CCP* cp = dept ? dept->FindCP(cpId) : nullptr;
+    if (!cp)
+        return -1;
+    return LoadProductsOf(*dept, *cp);
+}
+
+int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
+    if (cp.HasProductDetails())
+        return 0;
+    const QString name = ProductsFileName(dept.DeptID, cp.CPID);
+    if (name.isEmpty()) {
+        if (KeysSet())
+            WriteLog(m_storagePrefix, u"Route code refused as part of a file name: "_s + RouteCode,
+                     true, 0);
+        return -1;
+    }
+    const Found found = FindDataFile(m_storagePrefix, name);
+    if (found == Found::Nowhere)
+        return -1;
+    const bool fromBackup = found == Found::Backup;
+    if (fromBackup)
+        m_modified = true;
+
+    QString text;
+    const QString path =
+        (fromBackup ? BackupFolder(m_storagePrefix) : WorkingFolder(m_storagePrefix)) + name;
+    if (!ReadTextFile(path, &text))
+        return -1;
+    const XmlNode root = ParseXml(text);
+    text.clear();
+
+    if (!fromBackup) {
+        for (const XmlNode p : Children(root)) {
+            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
+                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), Text(p, u"q"_s),
+                          Text(p, u"x"_s), ChildNumber(p, u"dq"_s), ChildNumber(p, u"aq"_s));
+        }
+    } else {
+        // The server's copy: its q is the quantity it supplies, nothing is counted yet.
+        for (const XmlNode p : Children(Child(root, u"Prds"_s))) {
+            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
+                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), QString(),
+                          u"N"_s, ChildNumber(p, u"q"_s), -1.0);
+        }
+    }
+    SaveProductsOf(dept, cp);
+    return 0;
+}
+
+bool CCustomerData::SaveProducts(double deptId, double cpId) {
+    const QString name = ProductsFileName(deptId, cpId);
+    if (name.isEmpty())
+        return false;
+    const CDept* dept = FindDept(deptId);
+    const CCP* cp = dept ? dept->FindCP(cpId) : nullptr;
+    return WriteTextFile(WorkingFolder(m_storagePrefix) + name,
+                         cp ? BuildProductsText(*cp) : QString());
+}
+
+bool CCustomerData::SaveProductsOf(const CDept& dept, const CCP& cp) {
+    const QString name = ProductsFileName(dept.DeptID, cp.CPID);
+    if (name.isEmpty())
+        return false;
+    return WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildProductsText(cp));
+}
+
+void CCustomerData::DeleteProductsFile(double deptId, double cpId) {
+    const QString name = ProductsFileName(deptId, cpId);
+    if (name.isEmpty())
+        return;
+    const QString path = WorkingFolder(m_storagePrefix) + name;
+    if (Platform::Fs().exists(path))
+        Platform::Fs().remove(path);
+}
+
+CDept* CCustomerData::FindDept(double deptId) const {
+    for (const auto& d : m_depts) {
+        if (d->DeptID == deptId)
+            return d.get();
+    }
+    return nullptr;
+}
+
+CDept* CCustomerData::FindDeptByNr(double deptNr) const {
+    for (const auto& d : m_depts) {
+        if (d->DeptNr == deptNr)
+            return d.get();
+    }
+    return nullptr;
+}
+
+bool CCustomerData::AnyCPStarted(bool treatMovedAsEntered) const {
+    for (const auto& d : m_depts) {
+        if (d->AnyCPStarted(treatMovedAsEntered))
+            return true;
+    }
+    return false;
+}
+
+void CCustomerData::CompleteQuantities() {
+    for (const auto& dept : m_depts) {
+        if (!dept->AnyCPStarted(false))
+            continue;
+        for (const auto& cp : dept->CPs()) {
+            if (!cp->IsStarted(false))
+                continue;
+            for (const auto& p : cp->Products()) {
+                if (p->q.isEmpty())
+                    p->q = FormatNumber(p->dq, 0);
+                if (p->o == QLatin1String("Y"))
+                    p->x = u"Y"_s;
+            }
+        }
+    }
+}
+
+QString BuildCustomerDataText(const CCustomerData& data) {
+    QString t;
+    t += u"<Cust>\r\n\t<CustNr>"_s + FormatNumber(data.CustNr, 0) + u"</CustNr>\r\n\t<CustName>"_s +
+         EscapeXml(data.CustName) + u"</CustName>\r\n\t<CustID>"_s + FormatNumber(data.CustID, 0) +
+         u"</CustID>\r\n\t<OccYN>"_s + EscapeXml(data.OccYN) + u"</OccYN>\r\n\t<NegStockYN>"_s +
+         EscapeXml(data.NegStockYN) + u"</NegStockYN>\r\n\t<DayID>"_s +
+         FormatNumber(data.DayID, 0) + u"</DayID>\r\n\t<DayNr>"_s + QString::number(data.DayNr) +
+         u"</DayNr>\r\n\t<DayDesc>"_s + EscapeXml(data.DayDesc) + u"</DayDesc>\r\n\t<CountDate>"_s +
+         EscapeXml(data.CountDate) + u"</CountDate>\r\n\t<RouteID>"_s +
+         FormatNumber(data.RouteID, 0) + u"</RouteID>\r\n\t<RouteCode>"_s +
+         EscapeXml(data.RouteCode) + u"</RouteCode>\r\n\t<RouteDesc>"_s +
+         EscapeXml(data.RouteDesc) + u"</RouteDesc>\r\n\t<ReplType>"_s +
+         QString::number(data.ReplType) + u"</ReplType>\r\n\t<Depts>"_s;
+    for (const auto& dept : data.Depts()) {
+        t += u"\r\n\t\t<Dept>\r\n\t\t\t<DeptID>"_s + FormatNumber(dept->DeptID, 0) +
+             u"</DeptID>\r\n\t\t\t<DeptNr>"_s + FormatNumber(dept->DeptNr, 0) +
+             u"</DeptNr>\r\n\t\t\t<DeptName>"_s + EscapeXml(dept->DeptName) +
+             u"</DeptName>\r\n\t\t\t<Occ>"_s + QString::number(dept->Occ) +
+             u"</Occ>\r\n\t\t\t<CPs>"_s;
+        for (const auto& cp : dept->CPs()) {
+            t += u"\r\n\t\t\t\t<CP>\r\n\t\t\t\t\t<CPID>"_s + FormatNumber(cp->CPID, 0) +
+                 u"</CPID>\r\n\t\t\t\t\t<CPNr>"_s + FormatNumber(cp->CPNr, 0) +
+                 u"</CPNr>\r\n\t\t\t\t\t<CPName>"_s + EscapeXml(cp->CPName) +
+                 u"</CPName>\r\n\t\t\t\t\t<Status>"_s + EscapeXml(cp->Status) +
+                 u"</Status>\r\n\t\t\t\t</CP>"_s;
+        }
+        t += u"\r\n\t\t\t</CPs>\r\n\t\t</Dept>"_s;
+    }
+    t += u"\r\n\t</Depts>\r\n</Cust>"_s;
+    return t;
+}
+
+QString BuildProductsText(const CCP& cp) {
+    QString t = u"<Prds>"_s;
+    for (const auto& p : cp.Products()) {
+        t += u"\r\n\t<Prd>\r\n\t\t<i>"_s + FormatNumber(p->i, 0) + u"</i>\r\n\t\t<c>"_s +
+             EscapeXml(p->c) + u"</c>\r\n\t\t<d>"_s + EscapeXml(p->d) + u"</d>\r\n\t\t<s>"_s +
+             EscapeXml(p->s) + u"</s>\r\n\t\t<f>"_s + EscapeXml(p->f) + u"</f>\r\n\t\t<o>"_s +
+             EscapeXml(p->o) + u"</o>\r\n\t\t<n>"_s + FormatNumber(p->n, 0) + u"</n>\r\n\t\t<q>"_s +
+             EscapeXml(p->q) + u"</q>\r\n\t\t<x>"_s + EscapeXml(p->x) + u"</x>\r\n\t\t<dq>"_s +
+             FormatNumber(p->dq, 0) + u"</dq>\r\n\t\t<aq>"_s + FormatNumber(p->aq, 0) +
+             u"</aq>\r\n\t\t<cs>"_s + QString::number(p->cs) + u"</cs>\r\n\t</Prd>"_s;
+    }
+    t += u"\r\n</Prds>"_s;
+    return t;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "store/CDept.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The counts of the selected customer, day and route: the customer data file
+// with its departments and CPs, and each CP's product file loaded on demand.
+// Destroying it saves pending changes.
+class CCustomerData {
+public:
+    CCustomerData() = default;
+    ~CCustomerData();
+    CCustomerData(const CCustomerData&) = delete;
+    CCustomerData& operator=(const CCustomerData&) = delete;
+
+    double RouteID = 0.0;
+    double CustID = 0.0;
+    double DayID = 0.0;
+    QString RouteCode;  // key of the file names
+    QString RouteDesc;
+    double CustNr = 0.0;  // key of the file names
+    QString CustName;
+    QString CountDate;  // YYYYMMDD
+    int ReplType = 0;
+    int DayNr = 0;  // key of the file names
+    QString DayDesc;
+    QString OccYN;
+    QString NegStockYN;
+
+    const std::vector<std::unique_ptr<CDept>>& Depts() const { return m_depts; }
+    int GetDeptCount() const { return static_cast<int>(m_depts.size()); }
+    // Department at index (from 0); null when out of range.
+    CDept* GetDept(int index) const;
+    // Appends the department and takes ownership; answers it.
+    CDept* AddDept(std::unique_ptr<CDept> dept);
+    void RemoveAllDepts() { m_depts.clear(); }
+
+    void SetStoragePrefix(const QString& location);
+    const QString& GetStoragePrefix() const { return m_storagePrefix; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // Switches to the customer/day/route: nothing changes (true) when the
+    // keys are the current ones and *reloadRequested is false; otherwise
+    // clears *reloadRequested, takes all values and loads the customer data
+    // file, answering whether that succeeded. reloadRequested may be null.
+    bool Select(const QString& routeCode, double custNr, int dayNr, double dayId,
+                const QString& dayDesc, const QString& routeDesc, double routeId,
+                const QString& custName, double custId, bool* reloadRequested);
+
+    // 0 when the customer data file was loaded (restored from the backup
+    // copy when only that exists), -1 when the keys are unset, refused or no
+    // file is found.
+    int LoadCustomerData();
+    // Writes the customer data file and every CP's product file when
+    // modified (a CP without counts loses its product file).
+    void SaveCustomerData();
+    // 0 when the CP's products are in memory afterwards (from the working
+    // file, or the server's copy in the backup folder), -1 otherwise.
+    int LoadProducts(double deptId, double cpId);
+    // Writes the CP's working product file; false when nothing was written.
+    bool SaveProducts(double deptId, double cpId);
+    // Deletes the CP's working product file; a missing file is no error.
+    void DeleteProductsFile(double deptId, double cpId);
+
+    CDept* FindDept(double deptId) const;
+    CDept* FindDeptByNr(double deptNr) const;
+    bool AnyCPStarted(bool treatMovedAsEntered = false) const;
+    // Before an export: in every started CP an empty quantity becomes the
+    // server's quantity, and order items get the fixed-order choice.
+    void CompleteQuantities();
+
+    // File names of the selection; empty when the keys are unset or refused.
+    QString CustomerDataFileName() const;
+    QString ProductsFileName(double deptId, double cpId) const;
+
+private:
+    bool KeysSet() const;
+    int LoadProductsOf(const CDept& dept, CCP& cp);
+    bool SaveProductsOf(const CDept& dept, const CCP& cp);
+
+    std::vector<std::unique_ptr<CDept>> m_depts;
+    QString m_storagePrefix;
+    bool m_modified = false;
+};
+
+// The customer data file text (Status texts set from the CPs' status codes).
+QString BuildCustomerDataText(const CCustomerData& data);
+// The working CP product file text of the CP.
+QString BuildProductsText(const CCP& cp);

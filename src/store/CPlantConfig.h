@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The laundry plant serving the device and the data version (Config.xml).
+class CPlantConfig {
+public:
+    void SetStoragePrefix(const QString& location);
+    const QString& GetStoragePrefix() const { return m_storagePrefix; }
+
+    // 0 when Config.xml was read (restored from the backup copy when only
+    // that exists), -1 when there is none or it cannot be read (fields kept).
+    int LoadConfig();
+
+    const QString& GetFileVersion() const { return m_FileVersion; }
+    const QString& GetPlantName() const { return m_PlantName; }
+    const QString& GetPlantAddress() const { return m_PlantAddress; }
+    const QString& GetPlantCity() const { return m_PlantCity; }
+    const QString& GetPlantState() const { return m_PlantState; }
+    const QString& GetPlantZip() const { return m_PlantZip; }
+    const QString& GetPlantNumber() const { return m_PlantNumber; }
+
+private:
+    QString m_FileVersion;
+    QString m_PlantName;
+    QString m_PlantAddress;
+    QString m_PlantCity;
+    QString m_PlantState;
+    QString m_PlantZip;
+    QString m_PlantNumber;
+    QString m_storagePrefix;
+};

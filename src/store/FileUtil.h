@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// File routines over the device file system. Folders are device paths; a
+// trailing backslash is optional.
+
+// Reads the whole file, one character per byte; false (text emptied) when it cannot be read.
+bool ReadTextFile(const QString& path, QString* text);
+// Writes the text, one byte per character (low 8 bits), through a temporary
+// file renamed over the target; false when nothing could be written.
+bool WriteTextFile(const QString& path, const QString& text);
+// Every file of fromDir: moved into toDir when move is set, otherwise copied
+// (overwriting) unless its name contains "Download.xml".
+void CopyFileSet(const QString& fromDir, const QString& toDir, bool move);
+// Every file of dir: deleted when all is set; otherwise deleted unless its
+// name contains "Download.xml", and in any case when it contains "Old".
+void DeleteFileSet(const QString& dir, bool all);
+// Deletes the files of dir matching namePattern with ".xml" replaced by suffix + ".xml".
+void DeleteMatching(const QString& dir, const QString& namePattern, const QString& suffix);
+// The device path of the program's own executable.
+QString GetModulePath();
+
+// Whether text may be used as part of a file name: not empty, not "." or
+// "..", and free of path separators, drive colons, wildcards and control
+// characters. Every data file name is built from parts checked here.
+bool IsSafeNamePart(const QString& text);

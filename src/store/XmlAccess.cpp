@@ -1,0 +1,120 @@
+#include "store/XmlAccess.h"
+
+#include "platform/CodePage.h"
+#include "platform/Numbers.h"
+
+#include <QByteArray>
+
+namespace {
+
+QString FromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Child element names are compared as UTF-8 bytes, which is what the parser holds.
+pugi::xml_node FirstChildNamed(pugi::xml_node node, const QByteArray& name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && name == c.name())
+            return c;
+    }
+    return {};
+}
+
+}  // namespace
+
+XmlNode::XmlNode(std::shared_ptr<const pugi::xml_document> doc, pugi::xml_node node)
+    : m_doc(std::move(doc)), m_node(node) {
+    if (!m_node)
+        m_doc.reset();
+}
+
+QString XmlNode::Name() const {
+    if (m_node.type() != pugi::node_element)
+        return {};
+    return FromUtf8(m_node.name());
+}
+
+QString XmlNode::Text() const {
+    if (!m_node)
+        return {};
+    if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
+        return FromUtf8(m_node.value());
+    // The common case, an element holding one text, needs no walk.
+    const pugi::xml_node first = m_node.first_child();
+    if (!first)
+        return {};
+    if (!first.next_sibling() &&
+        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return FromUtf8(first.value());
+    // Otherwise every text below the node in document order, walked without
+    // recursion so that deep nesting cannot exhaust the stack.
+    QByteArray text;
+    pugi::xml_node cur = first;
+    while (cur && cur != m_node) {
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata)
+            text.append(cur.value());
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != m_node && !cur.next_sibling()) cur = cur.parent();
+        if (cur && cur != m_node)
+            cur = cur.next_sibling();
+    }
+    return QString::fromUtf8(text);
+}
+
+XmlNode ParseXml(const QString& text) {
+    auto doc = std::make_shared<pugi::xml_document>();
+    const QByteArray utf8 = text.toUtf8();
+    const pugi::xml_parse_result result =
+        doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default,
+                         pugi::encoding_utf8);
+    if (!result)
+        return {};
+    const pugi::xml_node root = doc->document_element();
+    if (!root)
+        return {};
+    return XmlNode(std::move(doc), root);
+}
+
+XmlNode Child(const XmlNode& node, const QString& name) {
+    if (node.IsEmpty())
+        return {};
+    return XmlNode(node.Document(), FirstChildNamed(node.Raw(), name.toUtf8()));
+}
+
+XmlNodeList Children(const XmlNode& node) {
+    return XmlNodeList(node);
+}
+
+QString ChildText(const XmlNode& node, const QString& name) {
+    return Child(node, name).Text();
+}
+
+double ChildNumber(const XmlNode& node, const QString& name) {
+    const XmlNode child = Child(node, name);
+    if (child.IsEmpty())
+        return 0.0;
+    return ParseCDouble(ToDeviceBytes(child.Text().left(31)));
+}
+
+int ChildInt(const XmlNode& node, const QString& name) {
+    const XmlNode child = Child(node, name);
+    if (child.IsEmpty())
+        return 0;
+    // A character beyond 8 bits is no digit; stop the number there rather
+    // than read its low byte.
+    QString text = child.Text();
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].unicode() > 0xFF) {
+            text.truncate(k);
+            break;
+        }
+    }
+    return ParseCInt(ToDeviceBytes(text));
+}
+
+QString NormaliseText(const QString& text) {
+    return ToDeviceText(text.left(255));
+}

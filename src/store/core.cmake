@@ -1,0 +1,15 @@
+list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/XmlAccess.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextUtil.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DateText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileUtil.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataFiles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CRoute.h
+    ${CMAKE_CURRENT_LIST_DIR}/CProduct.h
+    ${CMAKE_CURRENT_LIST_DIR}/CDay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCustomer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCatalog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCP.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDept.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CCustomerData.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CPlantConfig.cpp)
