@@ -1,4 +1,16 @@
 # widgets: begin
+list(APPEND MERVO_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CColorControl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CColorEdit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CColorLabel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDlgOkCancel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDlgYesNoCancel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CIconButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColorValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlStyles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GuiPrompts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp)
 # widgets: end
 # frame: begin
 list(APPEND MERVO_GUI_SOURCES

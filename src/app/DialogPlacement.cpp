@@ -1,0 +1,20 @@
+#include "app/DialogPlacement.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QRect HandheldScreen(const QWidget* owner) {
+    if (owner && owner->window() && owner->window()->isVisible())
+        return owner->window()->geometry();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return QRect(screen->availableGeometry().topLeft(), QSize(240, 320));
+    return QRect(0, 0, 240, 320);
+}
+
+void SetDialogFont(QWidget* dialog) {
+    QFont font = dialog->font();
+    font.setPixelSize(12);
+    dialog->setFont(font);
+}

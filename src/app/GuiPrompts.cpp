@@ -1,0 +1,148 @@
+#include "app/GuiPrompts.h"
+
+#include "app/CColorLabel.h"
+#include "app/CDlgOkCancel.h"
+#include "app/CDlgYesNoCancel.h"
+#include "app/ControlStyles.h"
+#include "app/DialogPlacement.h"
+#include "app/DialogUnits.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+GuiPrompts::GuiPrompts(QObject* parent) : QObject(parent) {}
+
+GuiPrompts::~GuiPrompts() {
+    while (m_waitDepth > 0) setWaitCursor(false);
+}
+
+QWidget* GuiPrompts::Owner() {
+    return QApplication::activeWindow();
+}
+
+int GuiPrompts::messageBox(const QString& caption, const QString& text, Icon icon,
+                           Buttons buttons) {
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+        case Icon::None:
+            boxIcon = QMessageBox::NoIcon;
+            break;
+        case Icon::Stop:
+        case Icon::Error:
+            boxIcon = QMessageBox::Critical;
+            break;
+        case Icon::Exclamation:
+            boxIcon = QMessageBox::Warning;
+            break;
+        case Icon::Information:
+            boxIcon = QMessageBox::Information;
+            break;
+        case Icon::Question:
+            boxIcon = QMessageBox::Question;
+            break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    int closed = AnswerOk;  // what closing the box without a button means
+    switch (buttons) {
+        case Buttons::Ok:
+            break;
+        case Buttons::OkCancel:
+            standard = QMessageBox::Ok | QMessageBox::Cancel;
+            closed = AnswerCancel;
+            break;
+        case Buttons::YesNo:
+            standard = QMessageBox::Yes | QMessageBox::No;
+            closed = AnswerNo;
+            break;
+        case Buttons::YesNoCancel:
+            standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            closed = AnswerCancel;
+            break;
+    }
+    QMessageBox box(boxIcon, caption, text, standard, Owner());
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    switch (clicked ? box.standardButton(const_cast<QAbstractButton*>(clicked))
+                    : QMessageBox::NoButton) {
+        case QMessageBox::Ok:
+            return AnswerOk;
+        case QMessageBox::Cancel:
+            return AnswerCancel;
+        case QMessageBox::Yes:
+            return AnswerYes;
+        case QMessageBox::No:
+            return AnswerNo;
+        default:
+            return closed;
+    }
+}
+
+int GuiPrompts::okCancel(const QString& title, const QString& message, const QString& okText,
+                         const QString& cancelText) {
+    CDlgOkCancel dialog(Owner());
+    dialog.SetTexts(title, message, okText, cancelText);
+    return dialog.DoModal() == QDialog::Accepted ? 1 : 2;
+}
+
+int GuiPrompts::yesNoCancel(const QString& message, const QString& title, const QString& yesText,
+                            const QString& noText, const QString& cancelText) {
+    CDlgYesNoCancel dialog(Owner());
+    dialog.SetTexts(message, title, yesText, noText, cancelText);
+    dialog.DoModal();
+    return dialog.Answer();
+}
+
+void GuiPrompts::status(const QString& title, const QString& message, int timeoutMs) {
+    // A small frameless pop-up: title line and message, closed by its own timer.
+    QDialog dialog(Owner(), Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setObjectName(QStringLiteral("StatusPopup"));
+    SetDialogFont(&dialog);
+    const QRect area = DluRect(0, 0, 112, 53);
+    dialog.setFixedSize(area.size());
+    dialog.setStyleSheet(QStringLiteral("#StatusPopup { border: 1px solid #606060; }"));
+
+    auto* titleLabel = new CColorLabel(title, &dialog);
+    SetTitleStyle(*titleLabel);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setGeometry(DluRect(0, 0, 112, 13).adjusted(1, 1, -1, 0));
+    auto* messageLabel = new QLabel(message, &dialog);
+    messageLabel->setWordWrap(true);
+    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel->setGeometry(DluRect(3, 15, 106, 35));
+
+    QRect placed(QPoint(0, 0), area.size());
+    placed.moveCenter(HandheldScreen(dialog.parentWidget()).center());
+    dialog.move(placed.topLeft());
+
+    QTimer::singleShot(timeoutMs > 0 ? timeoutMs : 0, &dialog, &QDialog::accept);
+    dialog.exec();
+}
+
+bool GuiPrompts::password(const QString& expected) {
+    return m_password ? m_password(expected) : false;
+}
+
+std::optional<QString> GuiPrompts::occupancy(const QString& deptName, const QString& current) {
+    if (!m_occupancy)
+        return std::nullopt;
+    return m_occupancy(deptName, current);
+}
+
+void GuiPrompts::setWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_waitDepth;
+    } else if (m_waitDepth > 0) {
+        // An unmatched "off" must not pop a cursor somebody else set.
+        QApplication::restoreOverrideCursor();
+        --m_waitDepth;
+    }
+}
+
+void GuiPrompts::softKeyboard(bool raise) {
+    if (m_keyboardUp == raise)
+        return;
+    m_keyboardUp = raise;
+    emit softKeyboardChanged(raise);
+}
