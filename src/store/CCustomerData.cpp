@@ -154,8 +154,8 @@ void CCustomerData::SaveCustomerData() {
     for (const auto& dept : m_depts) {
         for (const auto& cp : dept->CPs()) cp->Status = CCP::StatusText(cp->GetStatusCode(false));
     }
-    WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildCustomerDataText(*this));
-    m_modified = false;
+    const bool written =
+        WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildCustomerDataText(*this));
     for (const auto& dept : m_depts) {
         for (const auto& cp : dept->CPs()) {
             // Products not yet in memory come in here, so that every CP's
@@ -167,6 +167,10 @@ void CCustomerData::SaveCustomerData() {
                 DeleteProductsFile(dept->DeptID, cp->CPID);
         }
     }
+    // Cleared only once everything is on file (products taken from the
+    // backup copy above are written there too); a failed write keeps the
+    // changes pending for the next save.
+    m_modified = !written;
 }
 
 int CCustomerData::LoadProducts(double deptId, double cpId) {

@@ -1,0 +1,107 @@
+#include "store/TextUtil.h"
+#include "store/XmlAccess.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+XmlNode Wrap(const QString& inner) {
+    return ParseXml(u"<r>"_s + inner + u"</r>"_s);
+}
+
+}  // namespace
+
+TEST(XmlAccess, ChildNumberReadsTheLeadingNumber) {
+    const QString forty = u"1234567890123456789012345678901234567890"_s;
+    struct Case {
+        QString xml;
+        double expected;
+    } cases[] = {
+        {u"<v>12.7</v>"_s, 12.7},
+        {u"<v> 5</v>"_s, 5.0},
+        {u"<v>abc</v>"_s, 0.0},
+        {u"<w>3</w>"_s, 0.0},  // missing child
+        {u"<v>-0</v>"_s, 0.0},
+        {u"<v>42abc</v>"_s, 42.0},
+        {u"<v>"_s + forty + u"</v>"_s, 1234567890123456789012345678901.0},  // first 31 digits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChildNumber(Wrap(c.xml), u"v"_s), c.expected) << c.xml.toStdString();
+    EXPECT_TRUE(std::isinf(ChildNumber(Wrap(u"<v>1e400</v>"_s), u"v"_s)));
+    EXPECT_TRUE(std::isnan(ChildNumber(Wrap(u"<v>nan</v>"_s), u"v"_s)));
+}
+
+TEST(XmlAccess, ChildIntReadsTheLeadingInteger) {
+    struct Case {
+        const char16_t* xml;
+        int expected;
+    } cases[] = {
+        {u"<v>3x</v>", 3},
+        {u"<v>-12</v>", -12},
+        {u"<v>x3</v>", 0},
+        {u"<w>3</w>", 0},
+        {u"<v>99999999999999999999</v>", 2147483647},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChildInt(Wrap(QString::fromUtf16(c.xml)), u"v"_s), c.expected);
+}
+
+TEST(XmlAccess, BrokenTextReadsAsAnEmptyDocument) {
+    for (const QString& text :
+         {u""_s, u"<a><b>1</b>"_s, u"<a><b>1</a></b>"_s, u"plain text"_s, u"<a x='1>"_s}) {
+        const XmlNode root = ParseXml(text);
+        EXPECT_TRUE(root.IsEmpty()) << text.toStdString();
+        // Every read on it yields the empty result.
+        EXPECT_EQ(ChildText(Child(root, u"b"_s), u"c"_s), QString());
+        EXPECT_EQ(ChildNumber(root, u"b"_s), 0.0);
+        EXPECT_EQ(ChildInt(root, u"b"_s), 0);
+        EXPECT_TRUE(Children(root).IsEmpty());
+    }
+}
+
+TEST(XmlAccess, EntitiesAreNeverFetched) {
+    const XmlNode root =
+        ParseXml(u"<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/passwd\">]><r><t>&e;</t></r>"_s);
+    EXPECT_EQ(ChildText(root, u"t"_s), u"&e;"_s);
+}
+
+TEST(XmlAccess, ChildrenSkipWhitespaceAndKeepDocumentOrder) {
+    const XmlNode root = ParseXml(u"<r>\r\n\t<a>1</a>\r\n\t<b>2</b>\n  <a>3</a>\r\n</r>"_s);
+    QStringList seen;
+    for (const XmlNode n : Children(root)) seen << n.Name() + u'=' + n.Text();
+    EXPECT_EQ(seen, (QStringList{u"a=1"_s, u"b=2"_s, u"a=3"_s}));
+    // The first child of a name wins, names compare case-sensitively.
+    EXPECT_EQ(ChildText(root, u"a"_s), u"1"_s);
+    EXPECT_EQ(ChildText(root, u"A"_s), QString());
+}
+
+TEST(XmlAccess, NodesKeepTheirDocumentAlive) {
+    XmlNode child;
+    {
+        const XmlNode root = ParseXml(u"<r><n><m>deep &amp; text</m></n></r>"_s);
+        child = Child(root, u"n"_s);
+    }
+    EXPECT_EQ(child.Text(), u"deep & text"_s);
+    EXPECT_EQ(ChildText(child, u"m"_s), u"deep & text"_s);
+}
+
+TEST(XmlAccess, NormaliseTextCutsTo255AndKeepsOneBytePerCharacter) {
+    const QString longText(300, u'x');
+    EXPECT_EQ(NormaliseText(longText).size(), 255);
+    EXPECT_EQ(NormaliseText(u"\u00e9t\u0141"_s), u"\u00e9tA"_s);  // U+0141 keeps its low byte 0x41
+}
+
+TEST(XmlAccess, EscapedTextsRoundTrip) {
+    for (const QString& text : {u"A&B <x>"_s, u"&amp;"_s, u"a>b\"c'd"_s, u"<<&&>>"_s}) {
+        const XmlNode root = ParseXml(u"<r><t>"_s + EscapeXml(text) + u"</t></r>"_s);
+        EXPECT_EQ(ChildText(root, u"t"_s), text);
+    }
+    EXPECT_EQ(EscapeXml(u"&amp;"_s), u"&amp;amp;"_s);
+    EXPECT_EQ(EscapeXml(u"A&B <x>"_s), u"A&amp;B &lt;x&gt;"_s);
+}
