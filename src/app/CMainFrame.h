@@ -31,6 +31,8 @@ public:
 
     CMervoDoc* GetDocument() const { return m_doc; }
     ViewRegistry& Views() { return m_views; }
+    // The area above the menu bar that holds the screen views.
+    QWidget* ScreenArea() const { return m_screenArea; }
 
     // Creates the first screen (screen 0) and its menu. False when it could
     // not be created.
@@ -104,6 +106,8 @@ protected:
 private:
     void CreateMenuBar();
     void UpdateCommandStates();
+    void RouteCommand(std::uint32_t command);
+    QAction* AddCommand(QMenu* menu, std::uint32_t command, const QString& text);
     bool SwitchTo(int screen, std::uint32_t command, bool refreshDepts, bool importAfter);
     bool LoadPickedProducts();
     bool StartRoute(int* target);
@@ -122,6 +126,7 @@ private:
     int m_screenWidth = kScreenWidth;
     int m_screenHeight = kScreenHeight;
 
+    QWidget* m_screenArea = nullptr;
     QWidget* m_menuBar = nullptr;
     QToolButton* m_softKeys[3] = {};
     QMenu* m_appMenu = nullptr;

@@ -14,6 +14,7 @@
 
 class CCatalog;
 class CCustomerData;
+class CDept;
 class CPlantConfig;
 
 // One entry of a screen's Actions menu.
@@ -90,6 +91,12 @@ public:
     // Stores the flag in that entry (so it survives the next menu rebuild)
     // and tells the frame to update the menu item.
     void SetCommandEnabled(bool enabled, int screen, int index);
+
+    // The department of the picked line (SelDeptNr), or null.
+    CDept* PickedDept();
+    // Loads the products of the picked consumption point (SelDeptNr,
+    // SelCPNr) with the wait cursor shown; false when they could not be loaded.
+    bool LoadPickedProducts();
 
     // Writes the current customer data; with the BDE step and BDE "Y" the
     // quantities are completed first. Wait cursor while it runs.

@@ -11,6 +11,12 @@ CDay* CCustomer::AddDay(std::unique_ptr<CDay> day) {
     return m_days.back().get();
 }
 
+CDay* CCustomer::InsertDay(int index, std::unique_ptr<CDay> day) {
+    if (index < 0 || index >= static_cast<int>(m_days.size()))
+        return AddDay(std::move(day));
+    return m_days.insert(m_days.begin() + index, std::move(day))->get();
+}
+
 CDay* CCustomer::FindDayByNr(int dayNr) const {
     for (const auto& d : m_days) {
         if (d->DayNr == dayNr)

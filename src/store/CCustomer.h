@@ -24,6 +24,8 @@ public:
     CDay* GetDay(int index) const;
     // Appends the day and takes ownership; answers it.
     CDay* AddDay(std::unique_ptr<CDay> day);
+    // Inserts the day before index (appends when index is out of range); answers it.
+    CDay* InsertDay(int index, std::unique_ptr<CDay> day);
     // First day with that number; null when none.
     CDay* FindDayByNr(int dayNr) const;
     // First day with that DayID; null when none.

@@ -1,0 +1,609 @@
+#include "app/CMainFrame.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CMervoDoc.h"
+#include "app/CMervoFormView.h"
+#include "app/TaskSelectionView.h"
+#include "platform/Numbers.h"
+#include "platform/Platform.h"
+#include "platform/Prompts.h"
+#include "store/CCustomerData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMenuBarHeight = 26;
+// Height of the handheld's soft-input panel; the visible desktop is what
+// stays above it while it is up.
+constexpr int kSoftKeyboardHeight = 80;
+const char kCommandProperty[] = "mervoCommand";
+
+QString SettingsPassword() {
+    return QStringLiteral("947");
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
+    setWindowTitle(QStringLiteral("Mervo"));
+    setFixedSize(kScreenWidth, kScreenHeight);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_screenArea = new QWidget(central);
+    m_screenArea->setObjectName(QStringLiteral("screenArea"));
+    m_screenArea->setFixedSize(kScreenWidth, kScreenHeight - kMenuBarHeight);
+    column->addWidget(m_screenArea);
+    setCentralWidget(central);
+    CreateMenuBar();
+    column->addWidget(m_menuBar);
+
+    m_views.Register(Screen::Start, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
+        return new CMervoFormView(frame, d);
+    });
+    m_views.Register(Screen::TaskSelection, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
+        return new TaskSelectionView(frame, d);
+    });
+
+    connect(m_doc, &CMervoDoc::CommandEnabledChanged, this,
+            [this](int screen, std::uint32_t id, bool enabled) {
+                if (screen != m_screen)
+                    return;
+                if (QAction* action = CommandAction(id))
+                    action->setEnabled(enabled);
+            });
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t command, const QString& text) {
+    auto* action = new QAction(text, menu);
+    action->setProperty(kCommandProperty, static_cast<uint>(command));
+    connect(action, &QAction::triggered, this, [this, command] { RouteCommand(command); });
+    menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateMenuBar() {
+    m_menuBar = new QWidget(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    m_menuBar->setFixedSize(kScreenWidth, kMenuBarHeight);
+    m_menuBar->setAutoFillBackground(true);
+    m_menuBar->setStyleSheet(QStringLiteral(
+        "QWidget#menuBar { background: #203a6b; }"
+        "QToolButton { color: white; background: transparent; border: none;"
+        " font-weight: bold; padding: 0 4px; }"
+        "QToolButton:pressed, QToolButton:open { background: #3b5b99; }"
+        "QToolButton:disabled { color: #8090b0; }"
+        "QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* row = new QHBoxLayout(m_menuBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_appMenu = new QMenu(this);
+    m_backAction = AddCommand(m_appMenu, Cmd::Back, QStringLiteral("Back"));
+    m_appMenu->addSeparator();
+    m_exitAction = AddCommand(m_appMenu, Cmd::Exit, QStringLiteral("Exit"));
+    m_actionsMenu = new QMenu(this);
+    AddCommand(m_actionsMenu, Cmd::Placeholder, QStringLiteral("To be deleted"));
+    m_helpMenu = new QMenu(this);
+    m_aboutAction = AddCommand(m_helpMenu, Cmd::About, QStringLiteral("About Mervo..."));
+
+    QMenu* menus[3] = {m_appMenu, m_actionsMenu, m_helpMenu};
+    const QString captions[3] = {QStringLiteral("App"), QStringLiteral("Action"),
+                                 QStringLiteral("Help")};
+    for (int i = 0; i < 3; ++i) {
+        auto* key = new QToolButton(m_menuBar);
+        key->setText(captions[i]);
+        key->setMenu(menus[i]);
+        key->setPopupMode(QToolButton::InstantPopup);
+        key->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        key->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(key);
+        m_softKeys[i] = key;
+        connect(menus[i], &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+QToolButton* CMainFrame::SoftKey(int index) const {
+    return index >= 0 && index < 3 ? m_softKeys[index] : nullptr;
+}
+
+QAction* CMainFrame::CommandAction(std::uint32_t command) const {
+    for (QMenu* menu : {m_appMenu, m_actionsMenu, m_helpMenu}) {
+        const auto actions = menu->actions();
+        for (QAction* action : actions) {
+            if (!action->isSeparator() &&
+                action->property(kCommandProperty).toUInt() == command)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void CMainFrame::ExecuteCommand(std::uint32_t command) {
+    UpdateCommandStates();
+    QAction* action = CommandAction(command);
+    if (action && action->isEnabled())
+        action->trigger();
+}
+
+QString CMainFrame::Text(const QString& key, const QString& defaultText) const {
+    return m_doc->Text(key, defaultText);
+}
+
+bool CMainFrame::Start() {
+    CScreenView* view = m_views.Create(Screen::Start, this, m_doc);
+    if (!view)
+        return false;
+    view->setGeometry(0, 0, m_screenWidth, m_screenHeight);
+    view->OnInitialUpdate();
+    view->show();
+    m_view = view;
+    m_viewCommand = Cmd::Start;
+    BuildScreenMenu(Screen::Start);
+    view->OnActivateView();
+    return true;
+}
+
+// --- Menu ----------------------------------------------------------------------
+
+void CMainFrame::ShowActionsButton(bool hide) {
+    QToolButton* key = m_softKeys[1];
+    key->setVisible(!hide);
+    if (!hide)
+        key->setEnabled(true);
+}
+
+void CMainFrame::BuildScreenMenu(int screen) {
+    if (screen < 0 || screen >= Screen::Count)
+        return;
+    // The popup only ever holds the placeholder or the current screen's entries.
+    const auto old = m_actionsMenu->actions();
+    for (QAction* action : old) {
+        m_actionsMenu->removeAction(action);
+        action->deleteLater();
+    }
+    ShowActionsButton(false);
+    if (screen == Screen::TaskSelection) {
+        ShowActionsButton(true);
+        m_screen = screen;
+        UpdateCommandStates();
+        return;
+    }
+
+    const CProperties& props = m_doc->Props;
+    int n = m_doc->CommandCount(screen);
+    if (screen == Screen::Prod || screen == Screen::Allocate)
+        n = props.AllowProdChangeSeq == u"Y" ? 5 : 1;
+    else if (screen == Screen::DeptCP)
+        n = props.AllowPrint == u"Y" && m_doc->Task != 0 ? 3 : 2;
+    const QList<CCommandEntry>& table = m_doc->CommandTable(screen);
+    n = std::min<int>(n, table.size());
+
+    QList<QAction*> added;
+    for (int i = n - 1; i >= 0; --i) {
+        // While a count date is chosen the product screen offers only its
+        // first and last commands.
+        if (screen == Screen::Prod && m_doc->CountDate != 0 && i != 0 && i != n - 1)
+            continue;
+        const CCommandEntry& entry = table[i];
+        auto* action = new QAction(
+            m_doc->Text(QString::number(entry.id), entry.defaultText), m_actionsMenu);
+        action->setProperty(kCommandProperty, static_cast<uint>(entry.id));
+        const std::uint32_t id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        action->setEnabled(entry.enabled);
+        added.prepend(action);
+    }
+    m_actionsMenu->addActions(added);
+    m_screen = screen;
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const auto actions = m_appMenu->actions() + m_actionsMenu->actions();
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        const std::uint32_t id = action->property(kCommandProperty).toUInt();
+        if (id < Cmd::First || id > Cmd::Last)
+            continue;
+        bool enabled = false;
+        if (id == Cmd::Back)
+            enabled = m_screen != Screen::Start;
+        else
+            m_doc->IsCommandListed(m_screen, id, &enabled);
+        action->setEnabled(enabled);
+    }
+}
+
+void CMainFrame::ApplyMenuBarTexts() {
+    m_softKeys[0]->setText(Text(QStringLiteral("21"), QStringLiteral("App")));
+    m_softKeys[1]->setText(Text(QStringLiteral("23"), QStringLiteral("Actions")));
+    m_softKeys[2]->setText(Text(QStringLiteral("27"), QStringLiteral("Help")));
+    m_backAction->setText(Text(QStringLiteral("26"), QStringLiteral("Back")));
+    m_exitAction->setText(Text(QStringLiteral("22"), QStringLiteral("Exit")));
+    m_aboutAction->setText(Text(QStringLiteral("25"), QStringLiteral("About Mervo...")));
+    // The Actions entries were titled before the language file was loaded.
+    if (m_screen >= 0)
+        BuildScreenMenu(m_screen);
+}
+
+void CMainFrame::RouteCommand(std::uint32_t command) {
+    if (command == Cmd::About) {
+        OnAbout();
+        return;
+    }
+    if (command == Cmd::Exit) {
+        OnExit();
+        return;
+    }
+    if (command < Cmd::First || command > Cmd::Last)
+        return;
+    // The product and allocation screens take their Next command themselves.
+    if ((command == Cmd::NextProduct || command == Cmd::NextAllocate) && m_view &&
+        m_view->HandleCommand(command))
+        return;
+    OnScreenCommand(command);
+}
+
+// --- Switching -----------------------------------------------------------------
+
+bool CMainFrame::StartRoute(int* target) {
+    if (m_doc->ReplType > 999)
+        return false;
+    if (m_doc->ReplType == 999) {
+        auto* start = qobject_cast<CMervoFormView*>(m_view.data());
+        if (!start || !start->CheckData())
+            return false;
+    }
+    *target = m_doc->ReplType == 3 ? Screen::TaskSelection : Screen::CustDay;
+    return true;
+}
+
+void CMainFrame::OnScreenCommand(std::uint32_t command) {
+    const int s = m_screen;
+    CScreenView* view = m_view.data();
+    int target = -1;
+    bool refreshDepts = false;
+    bool importAfter = false;
+    bool consumed = false;
+    std::uint32_t effective = command;
+
+    if (command == Cmd::Back) {
+        consumed = true;
+        switch (s) {
+            case Screen::Settings:
+            case Screen::TaskSelection:
+                target = Screen::Start;
+                break;
+            case Screen::CustDay:
+                target = m_doc->ReplType == 3 ? Screen::TaskSelection : Screen::Start;
+                break;
+            case Screen::DeptCP:
+                if (view && view->CanLeave(false)) {
+                    m_doc->SaveCurrentData(false);
+                    target = Screen::CustDay;
+                }
+                break;
+            case Screen::Prod:
+            case Screen::Allocate:
+                if (view && view->CanLeave(false)) {
+                    refreshDepts = true;
+                    m_doc->SaveCurrentData(false);
+                    target = Screen::DeptCP;
+                }
+                break;
+            default:
+                break;
+        }
+    } else if (command == Cmd::Advance) {
+        switch (s) {
+            case Screen::Start:
+                effective = Cmd::Start;
+                break;
+            case Screen::Settings:
+                effective = Cmd::Ok;
+                break;
+            case Screen::CustDay:
+                effective = Cmd::Department;
+                break;
+            case Screen::DeptCP:
+                effective = Cmd::Products;
+                break;
+            case Screen::Prod:
+            case Screen::Allocate:
+                consumed = true;
+                if (view && !view->NextStep()) {
+                    refreshDepts = true;
+                    m_doc->SaveCurrentData(false);
+                    target = Screen::DeptCP;
+                }
+                break;
+            default:
+                consumed = true;
+                break;
+        }
+    }
+
+    if (!consumed) {
+        switch (effective) {
+            case Cmd::Start:
+                if (s == Screen::Start)
+                    StartRoute(&target);
+                else
+                    target = Screen::CustDay;
+                break;
+            case Cmd::Settings:
+                if (s == Screen::Start && Platform::Ui().password(SettingsPassword()))
+                    target = Screen::Settings;
+                break;
+            case Cmd::Ok:
+                if (s == Screen::Settings) {
+                    if (view)
+                        view->HandleCommand(Cmd::Ok);
+                    target = Screen::Start;
+                }
+                break;
+            case Cmd::Cancel:
+                if (s == Screen::Settings)
+                    target = Screen::Start;
+                break;
+            case Cmd::Export:
+                if (s != Screen::DeptCP)
+                    break;
+                if (!m_export) {
+                    Platform::Ui().messageBox(Text(QStringLiteral("48"), QStringLiteral("Export")),
+                                              QStringLiteral("Export is not available."),
+                                              Prompts::Icon::Exclamation);
+                    break;
+                }
+                if (view && view->CanLeave(true)) {
+                    m_doc->SaveCurrentData(true);
+                    if (m_export()) {
+                        WaitCursor wait(Platform::Ui());
+                        importAfter = m_doc->Props.AutomaticExport == u"Y";
+                        SwitchTo(importAfter ? Screen::Start : Screen::CustDay, effective, false,
+                                 importAfter);
+                    }
+                }
+                return;
+            case Cmd::Department:
+                if (s != Screen::CustDay)
+                    break;
+                Platform::Ui().softKeyboard(false);
+                if (view && view->AcceptSelection())
+                    target = Screen::DeptCP;
+                break;
+            case Cmd::Products:
+                if (s == Screen::DeptCP)
+                    target = m_doc->Task == 0 ? Screen::Prod : Screen::Allocate;
+                break;
+            case Cmd::Import:
+                ImportFromServer(false);
+                break;
+            case Cmd::Allocated:
+            case Cmd::Up:
+            case Cmd::Down:
+            case Cmd::AllUp:
+            case Cmd::AllDown:
+                if (view)
+                    view->HandleCommand(effective);
+                break;
+            case Cmd::Print:
+                if (s != Screen::DeptCP)
+                    break;
+                if (!m_print) {
+                    Platform::Ui().messageBox(QStringLiteral("Print"),
+                                              QStringLiteral("Printing is not available."),
+                                              Prompts::Icon::Exclamation);
+                    break;
+                }
+                m_doc->LoadPickedProducts();
+                m_print();
+                break;
+            default:
+                break;
+        }
+    }
+
+    if (target >= 0)
+        SwitchTo(target, effective, refreshDepts, importAfter);
+}
+
+bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, bool importAfter) {
+    CScreenView* old = m_view.data();
+
+    if (command == Cmd::Products) {
+        m_doc->LoadPickedProducts();
+        if (old)
+            old->hide();
+        Platform::Ui().softKeyboard(false);
+        if (m_doc->OccYN == u"Y") {
+            if (CDept* dept = m_doc->PickedDept()) {
+                const std::optional<QString> answer = Platform::Ui().occupancy(
+                    dept->DeptName, QString::number(dept->Occ));
+                if (!answer) {
+                    if (old) {
+                        old->show();
+                        old->OnActivateView();
+                    }
+                    return false;
+                }
+                dept->Occ = ParseCInt(answer->left(31).toLatin1());
+                m_doc->CustData().SetModified(true);
+            }
+        }
+    }
+
+    CScreenView* view = m_views.Create(screen, this, m_doc);
+    if (!view) {
+        if (old && old->isHidden()) {
+            old->show();
+            old->OnActivateView();
+        }
+        return false;
+    }
+    if (view->parentWidget() != m_screenArea)
+        view->setParent(m_screenArea);
+    view->setGeometry(0, 0, m_screenWidth, m_screenHeight);
+    view->OnInitialUpdate();
+    view->show();
+    view->raise();
+    m_view = view;
+    m_viewCommand = command;
+    if (old) {
+        old->hide();
+        // Deleted later: the old view may be the caller further up the stack
+        // (a screen sending a command from its own handler).
+        old->deleteLater();
+    }
+    BuildScreenMenu(screen);
+    // Screens outside the counting workflow use the keys as a fresh start
+    // does; the workflow screens set their own key behaviour in their set-up.
+    if (screen == Screen::Start || screen == Screen::Settings || screen == Screen::CustDay ||
+        screen == Screen::TaskSelection) {
+        m_leftRightNav = true;
+        m_upDownNav = false;
+        m_returnAdvances = true;
+    }
+    view->OnActivateView();
+    if (refreshDepts && m_view)
+        m_view->AllDoneCheck();
+    if (importAfter)
+        ImportFromServer(true);
+    return true;
+}
+
+void CMainFrame::ImportFromServer(bool automatic) {
+    if (!m_import) {
+        Platform::Ui().messageBox(Text(QStringLiteral("32811"), QStringLiteral("Import")),
+                                  QStringLiteral("Import is not available."),
+                                  Prompts::Icon::Exclamation);
+        return;
+    }
+    m_import(automatic);
+}
+
+// --- Exit, About -----------------------------------------------------------------
+
+void CMainFrame::OnExit() {
+    m_doc->SaveCurrentData(false);
+    if (m_doc->ColumnWidthChanged && m_view)
+        m_view->StoreColumnRatio();
+    close();
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDlg dlg(this);
+    dlg.exec();
+}
+
+// --- Layout ------------------------------------------------------------------------
+
+void CMainFrame::LayoutScreenControls(int b1, int b2, int b3, int b4, int b5, int b6,
+                                      QWidget* background, bool narrow, int titleHeight,
+                                      int gap) {
+    CScreenView* view = m_view.data();
+    if (!view)
+        return;
+    if (background) {
+        QPalette pal = background->palette();
+        pal.setColor(QPalette::Window, palette().color(QPalette::Button));
+        background->setPalette(pal);
+        background->setAutoFillBackground(true);
+    }
+    view->setGeometry(0, 0, m_screenWidth, m_screenHeight);
+    const int width = narrow ? 38 : 42;
+    const int height = 42;
+    const int top = m_screenHeight - 96;
+    if (QWidget* status = view->Control(Ctl::StatusLine)) {
+        status->setGeometry(-1, top - 3, m_screenWidth + 3, m_screenHeight);
+        status->lower();
+    }
+    const int ids[6] = {b1, b2, b3, b4, b5, b6};
+    for (int k = 0; k < 6; ++k) {
+        if (ids[k] <= 0)
+            continue;
+        if (QWidget* button = view->Control(ids[k])) {
+            button->setGeometry(1 + k * (width + gap), top, width, height);
+            button->raise();
+        }
+    }
+    if (QWidget* title = view->Control(Ctl::Title))
+        title->setGeometry(0, 0, m_screenWidth, titleHeight > 0 ? titleHeight : 20);
+}
+
+void CMainFrame::OnSoftKeyboardChanged(QWidget* window) {
+    if (!window)
+        return;
+    if (Platform::Ui().softKeyboardUp()) {
+        window->resize(m_screenWidth + 2, m_screenHeight - kSoftKeyboardHeight + 2);
+    } else {
+        window->setGeometry(-1, -1, m_screenWidth + 2, m_screenHeight);
+    }
+}
+
+// --- Keys --------------------------------------------------------------------------
+
+bool CMainFrame::OwnsKeyTarget(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !OwnsKeyTarget(watched))
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!m_upDownNav)
+                return false;
+            if (m_view)
+                m_view->ListStep(key->key() == Qt::Key_Up ? -1 : 1, Cmd::Products);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_returnAdvances) {
+                OnScreenCommand(Cmd::Advance);
+                return true;
+            }
+            if ((m_screen == Screen::CustDay || m_screen == Screen::DeptCP) && m_view) {
+                m_view->TakeTypedId(true);
+                return true;
+            }
+            return false;
+        case Qt::Key_Escape:
+            OnScreenCommand(Cmd::Back);
+            return true;
+        case Qt::Key_Left:
+            if (!m_leftRightNav)
+                return false;
+            OnScreenCommand(Cmd::Back);
+            return true;
+        case Qt::Key_Right:
+            if (!m_leftRightNav)
+                return false;
+            OnScreenCommand(Cmd::Advance);
+            return true;
+        default:
+            return false;
+    }
+}

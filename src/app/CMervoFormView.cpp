@@ -1,0 +1,294 @@
+#include "app/CMervoFormView.h"
+
+#include "app/CColorLabel.h"
+#include "app/CIconButton.h"
+#include "app/CMainFrame.h"
+#include "app/CMervoDoc.h"
+#include "app/ControlStyles.h"
+#include "config/Log.h"
+#include "config/Properties.h"
+#include "platform/DeviceFs.h"
+#include "platform/Platform.h"
+#include "platform/Prompts.h"
+#include "store/CCatalog.h"
+#include "store/CPlantConfig.h"
+#include "store/DataFiles.h"
+#include "store/FileUtil.h"
+#include "store/TextUtil.h"
+
+#include <QLabel>
+
+namespace {
+
+// Plant values are kept with "&" doubled, as a label with mnemonics needs
+// them; our labels show text literally, so the doubling is undone for display.
+QString Shown(const QString& doubled) {
+    QString text = doubled;
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return text;
+}
+
+QLabel* MakeLabel(QWidget* parent, int id, const QRect& geometry) {
+    auto* label = new QLabel(parent);
+    CScreenView::SetControlId(label, id);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace
+
+CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
+    : CScreenView(frame, doc, Screen::Start) {
+    setAutoFillBackground(true);
+
+    m_statusLine = new CColorLabel(this);
+    SetControlId(m_statusLine, Ctl::StatusLine);
+
+    m_titleLabel = new CColorLabel(this);
+    SetControlId(m_titleLabel, Ctl::Title);
+    SetTitleStyle(*m_titleLabel);
+    m_titleLabel->setGeometry(0, 0, CMainFrame::kScreenWidth, 20);
+
+    m_productTitleLabel = new CColorLabel(this);
+    SetControlId(m_productTitleLabel, IDC_PRODUCT_TITLE);
+    SetFieldStyle(*m_productTitleLabel, 18, true);
+    m_productTitleLabel->setAlignment(Qt::AlignCenter);
+    m_productTitleLabel->setGeometry(40, 30, 160, 28);
+
+    m_versionCaptionLabel = MakeLabel(this, IDC_VERSION_CAPTION, QRect(40, 66, 70, 18));
+    m_versionLabel = new CColorLabel(this);
+    SetControlId(m_versionLabel, IDC_VERSION);
+    SetFieldStyle(*m_versionLabel, 14, true);
+    m_versionLabel->setGeometry(112, 66, 88, 18);
+
+    m_plantNameLabel = MakeLabel(this, IDC_PLANT_NAME, QRect(8, 104, 224, 18));
+    m_plantAddressLabel = MakeLabel(this, IDC_PLANT_ADDRESS, QRect(8, 126, 224, 18));
+    m_plantCityLabel = MakeLabel(this, IDC_PLANT_CITY, QRect(8, 148, 224, 18));
+    for (QLabel* label : {m_plantNameLabel, m_plantAddressLabel, m_plantCityLabel})
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    m_settingsButton = new CIconButton(this);
+    SetControlId(m_settingsButton, IDC_SETTINGS);
+    m_importButton = new CIconButton(this);
+    SetControlId(m_importButton, IDC_IMPORT);
+    m_startButton = new CIconButton(this);
+    SetControlId(m_startButton, IDC_START);
+
+    // Message map.
+    connect(m_startButton, &QAbstractButton::clicked, this, &CMervoFormView::OnStart);
+    connect(m_settingsButton, &QAbstractButton::clicked, this, &CMervoFormView::OnSettings);
+    connect(m_importButton, &QAbstractButton::clicked, this, &CMervoFormView::OnImport);
+}
+
+void CMervoFormView::OnActivateView() {
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    CMervoDoc* doc = GetDocument();
+
+    if (doc->FirstStart) {
+        WaitCursor wait(Platform::Ui());
+        ReadProperties(&doc->Props);
+        doc->LangTable.SetFileName(LanguageFilePath(doc->Props.Language));
+        doc->LangTable.Load();
+        doc->FirstStart = false;
+    }
+
+    const QString linen = doc->Prefix() + QStringLiteral("\\Linen_XML");
+    DeviceFs& fs = Platform::Fs();
+    fs.makeDir(linen);
+    fs.makeDir(linen + QStringLiteral("\\Backup_XML"));
+    fs.makeDir(linen + QStringLiteral("\\Log"));
+
+    m_title = doc->Text(QStringLiteral("1"), QStringLiteral("Start Screen"));
+    m_productTitle = doc->Text(QStringLiteral("2"), QStringLiteral("Mervo"));
+    m_versionCaption = doc->Text(QStringLiteral("3"), QStringLiteral("Version:"));
+    m_licensedTo = doc->Text(QStringLiteral("4"), QStringLiteral("Licensed To"));
+    m_licensedBy = doc->Text(QStringLiteral("5"), QStringLiteral("Licensed By"));
+
+    Frame()->ApplyMenuBarTexts();
+    LoadPlantDetails();
+
+    // A font for the Asian language files; where it is missing nothing is lost.
+    fs.copy(ApplicationFolder() + QStringLiteral("\\mingliu.ttc"),
+            QStringLiteral("\\Windows\\Fonts\\mingliu.ttc"));
+
+    UpdateData();
+    Platform::Ui().softKeyboard(false);
+
+    m_settingsButton->SetIcons(IconSettings, IconSettingsPressed, IconSettingsDisabled);
+    m_importButton->SetIcons(IconImport, IconImportPressed, IconImportDisabled);
+    m_startButton->SetIcons(IconNext, IconNextPressed, IconNextDisabled);
+    Frame()->LayoutScreenControls(IDC_SETTINGS, IDC_IMPORT, IDC_START, 0, 0, 0, m_statusLine,
+                                  false, 20, 2);
+}
+
+void CMervoFormView::UpdateData() {
+    m_titleLabel->setText(m_title);
+    m_productTitleLabel->setText(m_productTitle);
+    m_versionCaptionLabel->setText(m_versionCaption);
+    m_versionLabel->setText(m_version);
+    m_plantNameLabel->setText(Shown(m_plantName));
+    m_plantAddressLabel->setText(Shown(m_plantAddress));
+    m_plantCityLabel->setText(Shown(m_plantCity));
+}
+
+// --- Buttons -------------------------------------------------------------------
+
+void CMervoFormView::OnStart() {
+    // Read before the command: a successful Start replaces this view.
+    const QString prefix = GetDocument()->Prefix();
+    Frame()->OnScreenCommand(Cmd::Start);
+    WriteLog(prefix,
+             QStringLiteral("Mervo Version: ") + AppVersion() + QStringLiteral(" TEST: N"),
+             true, 0);
+}
+
+void CMervoFormView::OnSettings() {
+    m_settingsButton->ResetDrawState();
+    Frame()->OnScreenCommand(Cmd::Settings);
+}
+
+void CMervoFormView::OnImport() {
+    WriteLog(GetDocument()->Prefix(), QStringLiteral("Mervo Form View Button IMPORT Pressed"),
+             true, 0);
+    m_importButton->ResetDrawState();
+    Frame()->OnScreenCommand(Cmd::Import);
+}
+
+// --- Data check ----------------------------------------------------------------
+
+bool CMervoFormView::LoadPlantDetails() {
+    CMervoDoc* doc = GetDocument();
+    doc->ReplType = 999;  // the next Start runs the data check again
+
+    const QString prefix = doc->Prefix();
+    if (!HasXmlFiles(WorkingFolder(prefix)))
+        CopyFileSet(BackupFolder(prefix), WorkingFolder(prefix), false);
+
+    CPlantConfig& plant = doc->PlantConfig();
+    plant.SetStoragePrefix(doc->Props.Storagelocation);
+    const bool read = plant.LoadConfig() == 0;
+    if (read) {
+        m_version = AppVersion();
+        m_plantName = EscapeAmpersands(plant.GetPlantName());
+        m_plantAddress = EscapeAmpersands(plant.GetPlantAddress());
+        m_plantCity = EscapeAmpersands(plant.GetPlantCity() + QLatin1Char(' ') +
+                                       plant.GetPlantState() + QLatin1Char(' ') +
+                                       plant.GetPlantZip());
+    }
+    UpdateData();
+    return read;
+}
+
+bool CMervoFormView::CheckDataVersion() {
+    CMervoDoc* doc = GetDocument();
+    const QString fileVersion = EscapeAmpersands(doc->PlantConfig().GetFileVersion());
+    if (fileVersion == AppVersion())
+        return true;
+    // Only the whole-number part has to agree; text that is no number reads as 0.
+    if (TruncateToInt(ParseNumber(fileVersion)) == TruncateToInt(ParseNumber(AppVersion())))
+        return true;
+    const QString text =
+        doc->Text(QStringLiteral("17"),
+                  QStringLiteral("Error Starting Application: version mistmach.")) +
+        QLatin1Char('\n') +
+        doc->Text(QStringLiteral("18"), QStringLiteral("Application version = ")) +
+        AppVersion() + QLatin1Char('\n') +
+        doc->Text(QStringLiteral("19"), QStringLiteral("XML Data version = ")) + fileVersion;
+    Platform::Ui().messageBox(doc->Text(QStringLiteral("20"), QStringLiteral("Abort Application")),
+                              text, Prompts::Icon::Stop);
+    return false;
+}
+
+bool CMervoFormView::CheckCatalog() {
+    CMervoDoc* doc = GetDocument();
+    CCatalog& working = doc->Catalog();
+    CCatalog& second = doc->SecondCatalog();
+    working.SetStoragePrefix(doc->Props.Storagelocation);
+    second.SetStoragePrefix(doc->Props.Storagelocation);
+
+    second.LoadBackupCatalog();
+    const int replType = working.LoadCatalog();
+    doc->ReplType = replType;
+    doc->Task = replType;
+
+    // A fresh download replaces the catalog, but a route exported earlier
+    // keeps its export date, and a route whose counts are still on the device
+    // stays selectable (marked for deletion by its export).
+    bool changed = false;
+    const QString dataFolder = WorkingFolder(doc->Prefix());
+    if (working.GetCount() > 0 && second.GetCount() > 0) {
+        for (const auto& cust : working.Customers()) {
+            for (const auto& day : cust->Days()) {
+                for (const auto& route : day->Routes()) {
+                    if (CRoute* kept = second.FindRoute(route->RouteID, cust->CustID, day->DayID)) {
+                        kept->ExpDate = route->ExpDate;
+                        changed = true;
+                        continue;
+                    }
+                    const QString name =
+                        CustomerDataFileName(day->DayNr, cust->CustNr, route->RouteCode);
+                    if (name.isEmpty() || !Platform::Fs().exists(dataFolder + name))
+                        continue;
+                    changed = true;
+                    CCustomer* cust2 = second.FindCustomer(cust->CustID);
+                    CDay* day2 = cust2 ? cust2->FindDayByID(day->DayID) : nullptr;
+                    if (!day2) {
+                        auto newDay = std::make_unique<CDay>();
+                        newDay->DayDesc = day->DayDesc;
+                        newDay->DayID = day->DayID;
+                        newDay->DayNr = day->DayNr;
+                        if (!cust2) {
+                            auto newCust = std::make_unique<CCustomer>();
+                            newCust->CustID = cust->CustID;
+                            newCust->CustName = cust->CustName;
+                            newCust->CustNr = cust->CustNr;
+                            cust2 = second.AddCustomer(std::move(newCust));
+                            day2 = cust2->AddDay(std::move(newDay));
+                        } else {
+                            int at = 0;
+                            while (at < cust2->GetDayCount() &&
+                                   cust2->GetDay(at)->DayNr <= day->DayNr)
+                                ++at;
+                            day2 = cust2->InsertDay(at, std::move(newDay));
+                        }
+                    }
+                    day2->AddRoute(route->RouteCode, route->RouteDesc, route->RouteID,
+                                   route->ExpDate, QStringLiteral("Y"), route->ReplType);
+                }
+            }
+        }
+    }
+    if (changed) {
+        second.SaveCatalog(dataFolder + QStringLiteral("Catalog.xml"));
+        working.CopyFrom(second);
+    }
+    second.RemoveAll();
+    doc->DayNr = 0;
+    doc->CustNr = 0;
+    return working.GetCount() > 0;
+}
+
+void CMervoFormView::ShowNoDataMessage() {
+    CMervoDoc* doc = GetDocument();
+    Platform::Ui().messageBox(
+        doc->Text(QStringLiteral("72"), QStringLiteral("Error data files")),
+        doc->Text(QStringLiteral("70"), QStringLiteral("No data available.")) + QLatin1Char('\n') +
+            doc->Text(QStringLiteral("71"), QStringLiteral("Please import files first!")),
+        Prompts::Icon::Exclamation);
+}
+
+bool CMervoFormView::CheckData() {
+    if (!LoadPlantDetails()) {
+        ShowNoDataMessage();
+        return false;
+    }
+    if (!CheckDataVersion())
+        return false;
+    if (!CheckCatalog()) {
+        ShowNoDataMessage();
+        return false;
+    }
+    return true;
+}

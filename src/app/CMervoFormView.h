@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/CScreenView.h"
+
+#include <QString>
+
+class CColorLabel;
+class CIconButton;
+class QLabel;
+
+// The start screen (screen 0): brings the program up on its first
+// activation (settings, language, data folders, menu texts, plant details),
+// offers Start, Settings and Import, and owns the data check that runs
+// before the first Start.
+class CMervoFormView : public CScreenView {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_START = 1001,
+        IDC_SETTINGS = 1002,
+        IDC_PLANT_ADDRESS = 1004,
+        IDC_PLANT_NAME = 1005,
+        IDC_PLANT_CITY = 1006,
+        IDC_VERSION = 1003,
+        IDC_IMPORT = 1008,
+        IDC_PRODUCT_TITLE = 1010,
+        IDC_VERSION_CAPTION = 1017,
+    };
+
+    CMervoFormView(CMainFrame* frame, CMervoDoc* doc);
+
+    void OnActivateView() override;
+
+    // The data check before the first Start: plant details, data version,
+    // catalog. Shows its own message on failure.
+    bool CheckData();
+    // Restores the data folder from the backup folder when it holds no XML
+    // file, reads the plant configuration and shows it. True when read.
+    bool LoadPlantDetails();
+    // True when the data's whole version number matches the application's.
+    bool CheckDataVersion();
+    // Loads the catalog, keeping exported dates and routes whose counts are
+    // still on the device; true when it holds a customer.
+    bool CheckCatalog();
+
+    // The texts as shown (plant values with "&" doubled).
+    const QString& PlantName() const { return m_plantName; }
+    const QString& PlantAddress() const { return m_plantAddress; }
+    const QString& PlantCity() const { return m_plantCity; }
+    const QString& Version() const { return m_version; }
+
+private:
+    void OnStart();
+    void OnSettings();
+    void OnImport();
+    // Moves the member strings into the controls.
+    void UpdateData();
+    void ShowNoDataMessage();
+
+    bool m_firstActivation = true;
+    QString m_plantAddress;
+    QString m_plantCity;
+    QString m_plantName;
+    QString m_version;
+    QString m_productTitle;
+    QString m_title;
+    QString m_versionCaption;
+    QString m_licensedBy;
+    QString m_licensedTo;
+
+    CColorLabel* m_titleLabel;
+    CColorLabel* m_productTitleLabel;
+    QLabel* m_versionCaptionLabel;
+    CColorLabel* m_versionLabel;
+    QLabel* m_plantNameLabel;
+    QLabel* m_plantAddressLabel;
+    QLabel* m_plantCityLabel;
+    CIconButton* m_settingsButton;
+    CIconButton* m_importButton;
+    CIconButton* m_startButton;
+    CColorLabel* m_statusLine;
+};
