@@ -15,8 +15,12 @@ list(APPEND MERVO_GUI_SOURCES
 # frame: begin
 list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AppIds.h
-    ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.h
-    ${CMAKE_CURRENT_LIST_DIR}/CMervoDoc.h
+    ${CMAKE_CURRENT_LIST_DIR}/CAboutDlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMainFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMervoApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMervoDoc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CMervoFormView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CScreenView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TaskSelectionView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewRegistry.cpp)
 # frame: end
