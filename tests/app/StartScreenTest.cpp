@@ -1,0 +1,204 @@
+#include "app/FrameTestShell.h"
+
+#include "app/CMervoFormView.h"
+#include "config/Properties.h"
+#include "store/CCatalog.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+QByteArray ConfigXml(const QByteArray& fileVersion, const QByteArray& plantName = "Plant") {
+    return "<Config>\r\n\t<FileVersion>" + fileVersion + "</FileVersion>\r\n\t<PlantNumber>9" +
+           "</PlantNumber>\r\n\t<PlantName>" + plantName +
+           "</PlantName>\r\n\t<PlantAddress>Quay 1</PlantAddress>\r\n\t<PlantCity>Leeds"
+           "</PlantCity>\r\n\t<PlantState>WY</PlantState>\r\n\t<PlantZip>LS1</PlantZip>\r\n"
+           "</Config>";
+}
+
+QByteArray Route(int id, const QByteArray& expDate, const QByteArray& delFlag = "N") {
+    return "<Route><RouteCode>R" + QByteArray::number(id) + "</RouteCode><RouteDesc>Route " +
+           QByteArray::number(id) + "</RouteDesc><RouteID>" + QByteArray::number(id) +
+           "</RouteID><ExpDate>" + expDate + "</ExpDate><DelFlag>" + delFlag +
+           "</DelFlag><ReplType>0</ReplType></Route>";
+}
+
+QByteArray Day(int nr, int id, const QByteArray& routes) {
+    return "<Day><DayNr>" + QByteArray::number(nr) + "</DayNr><DayDesc>Day " +
+           QByteArray::number(nr) + "</DayDesc><DayID>" + QByteArray::number(id) +
+           "</DayID><Routes>" + routes + "</Routes></Day>";
+}
+
+QByteArray Cust(int nr, int id, const QByteArray& days) {
+    return "<Cust><CustNr>" + QByteArray::number(nr) + "</CustNr><CustName>Cust " +
+           QByteArray::number(nr) + "</CustName><CustID>" + QByteArray::number(id) +
+           "</CustID><Days>" + days + "</Days></Cust>";
+}
+
+QByteArray Catalog(const QByteArray& custs) {
+    return "<Catalog><Custs>" + custs + "</Custs></Catalog>";
+}
+
+const QString kWorkingConfig = QStringLiteral("\\Linen_XML\\Config.xml");
+const QString kWorkingCatalog = QStringLiteral("\\Linen_XML\\Catalog.xml");
+const QString kBackupCatalog = QStringLiteral("\\Linen_XML\\Backup_XML\\Catalog.xml");
+
+}  // namespace
+
+class StartScreenTest : public FrameTest {
+protected:
+    CMervoFormView* StartView() const {
+        return qobject_cast<CMervoFormView*>(frame.ActiveView());
+    }
+    QString LabelText(int id) const {
+        auto* label = qobject_cast<QLabel*>(frame.ActiveView()->Control(id));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+};
+
+TEST_F(StartScreenTest, FreshDeviceComesUpEmptyAndAsksForAnImport) {
+    ASSERT_TRUE(frame.Start());
+    EXPECT_TRUE(device.exists(PropertiesFilePath()));
+    EXPECT_TRUE(device.exists(LanguageFilePath(QStringLiteral("English"))));
+    for (const char* dir : {"\\Linen_XML", "\\Linen_XML\\Backup_XML", "\\Linen_XML\\Log"})
+        EXPECT_TRUE(device.fs().isDir(QString::fromLatin1(dir))) << dir;
+    for (int id : {CMervoFormView::IDC_VERSION, CMervoFormView::IDC_PLANT_NAME,
+                   CMervoFormView::IDC_PLANT_ADDRESS, CMervoFormView::IDC_PLANT_CITY})
+        EXPECT_EQ(LabelText(id), QString()) << id;
+    EXPECT_EQ(LabelText(Ctl::Title), QStringLiteral("Start Screen"));
+    EXPECT_EQ(frame.SoftKey(1)->text(), QStringLiteral("Actions"));
+    EXPECT_EQ(doc.ReplType, 999);
+
+    frame.OnScreenCommand(Cmd::Start);
+    EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
+    const auto shown = device.prompts().of(QStringLiteral("message"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Error data files"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("No data available.\nPlease import files first!"));
+    EXPECT_EQ(shown[0].icon, Prompts::Icon::Exclamation);
+}
+
+TEST_F(StartScreenTest, PlantDetailsShowOneAmpersand) {
+    device.write(kWorkingConfig, ConfigXml("7", "Wash &amp; Fold"));
+    ASSERT_TRUE(frame.Start());
+    EXPECT_EQ(StartView()->PlantName(), QStringLiteral("Wash && Fold"));
+    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("Wash & Fold"));
+    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_CITY), QStringLiteral("Leeds WY LS1"));
+    EXPECT_EQ(LabelText(CMervoFormView::IDC_VERSION), QStringLiteral("7.03"));
+}
+
+TEST_F(StartScreenTest, OnlyTheWholeVersionNumberHasToMatch) {
+    const struct {
+        const char* version;
+        bool passes;
+    } cases[] = {{"7.03", true}, {"7.5", true}, {"7", true}, {"7.99", true},
+                 {"6.99", false}, {"8.0", false}, {"", false},   {"abc", false}};
+    ASSERT_TRUE(frame.Start());
+    for (const auto& c : cases) {
+        device.prompts().clear();
+        device.write(kWorkingConfig, ConfigXml(c.version));
+        ASSERT_TRUE(StartView()->LoadPlantDetails());
+        EXPECT_EQ(StartView()->CheckDataVersion(), c.passes) << c.version;
+        const auto shown = device.prompts().of(QStringLiteral("message"));
+        if (c.passes) {
+            EXPECT_TRUE(shown.isEmpty()) << c.version;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Abort Application"));
+        EXPECT_EQ(shown[0].icon, Prompts::Icon::Stop);
+        EXPECT_EQ(shown[0].text, QStringLiteral("Error Starting Application: version mistmach.\n"
+                                                "Application version = 7.03\n"
+                                                "XML Data version = ") +
+                                     QString::fromLatin1(c.version));
+    }
+}
+
+TEST_F(StartScreenTest, BadDataStopsStartWithItsMessage) {
+    const struct {
+        const char* name;
+        QByteArray config;
+        QByteArray catalog;
+        const char* caption;
+    } cases[] = {
+        {"damaged config", "<Config><FileVers", Catalog(Cust(1, 10, Day(1, 1, Route(1, "")))),
+         "Abort Application"},
+        {"damaged catalog", ConfigXml("7"), "<Catalog><Custs><Cust>", "Error data files"},
+        {"no catalog", ConfigXml("7"), QByteArray(), "Error data files"},
+        {"version text", ConfigXml("seven"), Catalog(Cust(1, 10, Day(1, 1, Route(1, "")))),
+         "Abort Application"},
+    };
+    for (const auto& c : cases) {
+        TestDevice fresh;  // each case on its own device
+        CMervoDoc caseDoc;
+        CMainFrame caseFrame(&caseDoc);
+        fresh.write(kWorkingConfig, c.config);
+        if (!c.catalog.isEmpty())
+            fresh.write(kWorkingCatalog, c.catalog);
+        ASSERT_TRUE(caseFrame.Start());
+        caseFrame.OnScreenCommand(Cmd::Start);
+        EXPECT_EQ(caseFrame.CurrentScreen(), Screen::Start) << c.name;
+        const auto shown = fresh.prompts().of(QStringLiteral("message"));
+        ASSERT_EQ(shown.size(), 1) << c.name;
+        EXPECT_EQ(shown[0].caption, QString::fromLatin1(c.caption)) << c.name;
+        EXPECT_EQ(caseDoc.ReplType == 999 || caseDoc.ReplType < 0, true) << c.name;
+    }
+}
+
+TEST_F(StartScreenTest, EmptyDataFolderIsRestoredFromBackupExceptDownloads) {
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\Config.xml"), ConfigXml("7"));
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\soapDownload.xml"), "<x/>");
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1.xml"), "<Cust/>");
+    ASSERT_TRUE(frame.Start());
+    EXPECT_TRUE(device.exists(kWorkingConfig));
+    EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\3_7_R1.xml")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\soapDownload.xml")));
+    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("Plant"));
+}
+
+TEST_F(StartScreenTest, CatalogCheckKeepsExportDatesAndUnexportedRoutes) {
+    // On the device: customer 1 with day 2 (routes 1, 2, 3) and day 1 (route 4),
+    // customer 2 with day 5 (route 5). Counts are on the device for routes 2, 4, 5.
+    device.write(kWorkingCatalog,
+                 Catalog(Cust(1, 10,
+                              Day(2, 20, Route(1, "20260301") + Route(2, "") + Route(3, "")) +
+                                  Day(1, 21, Route(4, ""))) +
+                         Cust(2, 11, Day(5, 50, Route(5, "")))));
+    for (const char* name : {"2_1_R2.xml", "1_1_R4.xml", "5_2_R5.xml"})
+        device.write(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name), "<Cust/>");
+    // The new download only knows customer 1, day 2, route 1 (and a day 3).
+    device.write(kBackupCatalog, Catalog(Cust(1, 10, Day(2, 20, Route(1, "")) +
+                                                         Day(3, 22, Route(6, "")))));
+    device.write(kWorkingConfig, ConfigXml("7"));
+    ASSERT_TRUE(frame.Start());
+    doc.CustNr = 7;
+    doc.DayNr = 3;
+    ASSERT_TRUE(StartView()->CheckData());
+    EXPECT_EQ(doc.CustNr, 0);
+    EXPECT_EQ(doc.DayNr, 0);
+    EXPECT_EQ(doc.SecondCatalog().GetCount(), 0);
+
+    CCatalog saved;
+    saved.LoadCatalog();  // reads the rewritten working copy
+    for (const CCatalog* catalog : {&saved, &doc.Catalog()}) {
+        ASSERT_EQ(catalog->GetCount(), 2);
+        const CCustomer* one = catalog->GetAt(0);
+        ASSERT_EQ(one->GetDayCount(), 3);
+        // The new day 1 goes before the later days.
+        EXPECT_EQ(one->GetDay(0)->DayNr, 1);
+        EXPECT_EQ(one->GetDay(1)->DayNr, 2);
+        EXPECT_EQ(one->GetDay(2)->DayNr, 3);
+        const CDay* two = one->GetDay(1);
+        ASSERT_EQ(two->GetRouteCount(), 2);  // route 3 had no counts: dropped
+        EXPECT_EQ(two->GetRoute(0)->ExpDate, QStringLiteral("20260301"));
+        EXPECT_EQ(two->GetRoute(0)->DelFlag, QStringLiteral("N"));
+        EXPECT_EQ(two->GetRoute(1)->RouteCode, QStringLiteral("R2"));
+        EXPECT_EQ(two->GetRoute(1)->DelFlag, QStringLiteral("Y"));
+        EXPECT_EQ(one->GetDay(0)->GetRoute(0)->DelFlag, QStringLiteral("Y"));
+        const CCustomer* second = catalog->GetAt(1);
+        EXPECT_EQ(second->CustNr, 2);
+        ASSERT_EQ(second->GetDayCount(), 1);
+        EXPECT_EQ(second->GetDay(0)->GetRoute(0)->RouteCode, QStringLiteral("R5"));
+    }
+}
