@@ -1,0 +1,5 @@
+list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/NumberEntry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberEntry.h
+    ${CMAKE_CURRENT_LIST_DIR}/ScanCode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScanCode.h)
