@@ -1,0 +1,28 @@
+#!/bin/sh
+# Places the demo data set into a device root, as an import would have left
+# it (everything in \Linen_XML\Backup_XML\), so a newcomer can count at once.
+# A root that already holds data files is left alone.
+set -eu
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 DEVICE_ROOT" >&2
+    exit 2
+fi
+
+root=$1
+here=$(cd "$(dirname "$0")/.." && pwd)
+data="$root/Linen_XML"
+backup="$data/Backup_XML"
+
+has_xml() {
+    [ -d "$1" ] && find "$1" -maxdepth 1 -type f -iname '*.xml' | grep -q .
+}
+
+if has_xml "$data" || has_xml "$backup"; then
+    echo "demo-device: $root already holds data; left unchanged"
+    exit 0
+fi
+
+mkdir -p "$backup" "$data/Log"
+cp "$here"/demo/Backup_XML/*.xml "$backup/"
+echo "demo-device: demo data placed in $backup"
