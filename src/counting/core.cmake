@@ -1,4 +1,6 @@
 list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CandidateDates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CandidateDates.h
     ${CMAKE_CURRENT_LIST_DIR}/NumberEntry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberEntry.h
     ${CMAKE_CURRENT_LIST_DIR}/ScanCode.cpp

@@ -1,0 +1,43 @@
+#include "counting/ListControls.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<double>& fractions,
+                      const QList<Qt::Alignment>& formats) {
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setRootIsDecorated(false);
+    list->setColumnCount(int(names.size()));
+    auto* header = new QTreeWidgetItem();
+    const int usable = list->viewport()->width() - 13;
+    for (int k = 0; k < names.size(); ++k) {
+        header->setText(k, names[k]);
+        const Qt::Alignment align =
+            k < formats.size() ? formats[k] : Qt::Alignment(Qt::AlignLeft);
+        header->setTextAlignment(k, align | Qt::AlignVCenter);
+        const double fraction = k < fractions.size() ? fractions[k] : 0.0;
+        list->setColumnWidth(k, std::max(0, int(usable * fraction)));
+    }
+    list->setHeaderItem(header);
+    list->header()->setStretchLastSection(false);
+}
+
+int HitTestVisibleRow(const QTreeWidget* list, const QPoint& globalPos) {
+    const QPoint at = list->viewport()->mapFromGlobal(globalPos);
+    const int count = list->topLevelItemCount();
+    QTreeWidgetItem* top = list->itemAt(0, 0);
+    const int first = top ? list->indexOfTopLevelItem(top) : 0;
+    if (first < 0 || count == 0)
+        return -1;
+    const int rowHeight = std::max(1, list->visualItemRect(list->topLevelItem(first)).height());
+    const int perPage = list->viewport()->height() / rowHeight + 1;
+    const int last = std::min(count, first + perPage);
+    for (int r = first; r < last; ++r) {
+        if (list->visualItemRect(list->topLevelItem(r)).contains(at))
+            return r;
+    }
+    return -1;
+}

@@ -1,0 +1,3 @@
+list(APPEND MERVO_GUI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ListControls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListControls.h)
