@@ -1,0 +1,358 @@
+#include "counting/CCustDayView.h"
+
+#include "app/CColorLabel.h"
+#include "app/CIconButton.h"
+#include "app/CMainFrame.h"
+#include "app/CMervoDoc.h"
+#include "app/ControlStyles.h"
+#include "counting/CandidateDates.h"
+#include "counting/CountingUi.h"
+#include "counting/NumberEntry.h"
+#include "platform/Clock.h"
+#include "platform/DeviceLocale.h"
+#include "platform/Platform.h"
+#include "platform/Prompts.h"
+#include "store/CCatalog.h"
+#include "store/CCustomerData.h"
+#include "store/DateText.h"
+#include "store/TextUtil.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using CountingUi::Place;
+
+namespace {
+
+// Route and customer types are compared with 2 read as 1.
+int Normalised(int type) {
+    return type == 2 ? 1 : type;
+}
+
+}  // namespace
+
+CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
+    : CScreenView(frame, doc, Screen::CustDay) {
+    setObjectName(QStringLiteral("CCustDayView"));
+    m_title = new CColorLabel(this);
+    SetControlId(m_title, IdTitle);
+    SetTitleStyle(*m_title);
+    m_codeLabel = new QLabel(this);
+    SetControlId(m_codeLabel, IdCodeLabel);
+    m_idCode = new QLineEdit(this);
+    SetControlId(m_idCode, IdCode);
+    m_idCode->setMaxLength(12);
+    QFont codeFont = m_idCode->font();
+    codeFont.setPixelSize(20);
+    codeFont.setBold(true);
+    m_idCode->setFont(codeFont);
+    m_customerLabel = new QLabel(this);
+    SetControlId(m_customerLabel, IdCustomerLabel);
+    m_customers = new QComboBox(this);
+    SetControlId(m_customers, IdCustomer);
+    m_dayLabel = new QLabel(this);
+    SetControlId(m_dayLabel, IdDayLabel);
+    m_days = new QComboBox(this);
+    SetControlId(m_days, IdDay);
+    m_routeLabel = new QLabel(this);
+    SetControlId(m_routeLabel, IdRouteLabel);
+    m_routes = new QComboBox(this);
+    SetControlId(m_routes, IdRoute);
+    m_exported = new QLabel(this);
+    SetControlId(m_exported, IdExported);
+    m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled);
+    m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled);
+    m_status = new CColorLabel(this);
+    SetControlId(m_status, IdStatus);
+    m_status->lower();
+
+    Place(m_codeLabel, 4, 26, 112, 22);
+    Place(m_idCode, 118, 24, 118, 26);
+    Place(m_customerLabel, 4, 54, 232, 16);
+    Place(m_customers, 4, 70, 232, 24);
+    Place(m_dayLabel, 4, 98, 232, 16);
+    Place(m_days, 4, 114, 232, 24);
+    Place(m_routeLabel, 4, 142, 232, 16);
+    Place(m_routes, 4, 158, 232, 24);
+    Place(m_exported, 4, 188, 232, 18);
+
+    // The message map.
+    connect(m_back, &QAbstractButton::clicked, this, &CCustDayView::OnBack);
+    connect(m_next, &QAbstractButton::clicked, this, &CCustDayView::OnNext);
+    connect(m_customers, &QComboBox::activated, this, [this] {
+        ClearCandidateDatesOfSelected();
+        RefreshDays();
+    });
+    connect(m_days, &QComboBox::activated, this, [this] { FillRoutes(); });
+    connect(m_routes, &QComboBox::activated, this, [this] { ShowExportedDate(); });
+    connect(m_idCode, &QLineEdit::textChanged, this, [this] { OnIdCodeUpdate(); });
+    m_idCode->installEventFilter(this);
+    m_customers->installEventFilter(this);
+    m_next->installEventFilter(this);
+}
+
+bool CCustDayView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_idCode) {
+            Frame()->SetReturnAdvances(false);
+            if (GetDocument()->Props.ShowScreenKeyboard == QLatin1String("Y"))
+                Platform::Ui().softKeyboard(true);
+        } else if (watched == m_customers || watched == m_next) {
+            Frame()->SetReturnAdvances(true);
+        }
+    } else if (event->type() == QEvent::FocusOut && watched == m_idCode) {
+        Platform::Ui().softKeyboard(false);
+    }
+    return CScreenView::eventFilter(watched, event);
+}
+
+void CCustDayView::OnActivateView() {
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    LoadTexts();
+    const bool scan = GetDocument()->Props.ScanCustomerID == QLatin1String("Y");
+    m_idCode->setVisible(scan);
+    m_codeLabel->setVisible(scan);
+    FillCustomers();
+    RefreshDays();
+    Platform::Ui().softKeyboard(false);
+    Frame()->LayoutScreenControls(IdNext, IdBack, 0, 0, 0, 0, m_status);
+    if (scan)
+        m_idCode->setFocus();
+    else
+        m_customers->setFocus();
+}
+
+void CCustDayView::LoadTexts() {
+    CMervoDoc* doc = GetDocument();
+    doc->Catalog().SetStoragePrefix(doc->Props.Storagelocation);
+    doc->Catalog().LoadCatalog();
+    m_title->setText(doc->Text(28, QStringLiteral("Customer/Day/Route Selection")));
+    m_customerLabel->setText(doc->Text(29, QStringLiteral("Customer")));
+    m_dayLabel->setText(doc->Text(30, QStringLiteral("Day")));
+    m_routeLabel->setText(doc->Text(31, QStringLiteral("Route")));
+    m_codeLabel->setText(doc->Text(138, QStringLiteral("Scan Customer ID")));
+}
+
+int CCustDayView::TypeFor(const CCustomer* customer) const {
+    const int docType = GetDocument()->ReplType;
+    // A catalog with routes of both kinds: each customer keeps its own way
+    // of working, otherwise none of its routes could ever be chosen.
+    if (docType == 3 && customer)
+        return Normalised(int(customer->ReplType));
+    return docType;
+}
+
+CCustomer* CCustDayView::SelectedCustomer() const {
+    if (m_customers->count() == 0)
+        return nullptr;
+    return GetDocument()->Catalog().FindCustomerByName(m_customers->currentText());
+}
+
+void CCustDayView::ClearCandidateDatesOfSelected() {
+    if (CCustomer* customer = SelectedCustomer())
+        customer->ClearCandidateDates();
+}
+
+void CCustDayView::FillCustomers() {
+    CMervoDoc* doc = GetDocument();
+    m_customers->clear();
+    int select = 0;
+    for (const auto& customer : doc->Catalog().Customers()) {
+        const int t = Normalised(int(customer->ReplType));
+        if (t != doc->ReplType && t != 3 && doc->ReplType != 3)
+            continue;
+        if (doc->CustNr != 0 && customer->CustNr == doc->CustNr)
+            select = m_customers->count();
+        m_customers->addItem(customer->CustName);
+    }
+    if (m_customers->count() > 0)
+        m_customers->setCurrentIndex(select);
+}
+
+void CCustDayView::RefreshDays() {
+    FillDays();
+    FillRoutes();
+}
+
+void CCustDayView::FillDays() {
+    CMervoDoc* doc = GetDocument();
+    m_days->clear();
+    CCustomer* customer = SelectedCustomer();
+    const int type = TypeFor(customer);
+    m_dayLabel->setText(type == 1 ? doc->Text(128, QStringLiteral("Date"))
+                                  : doc->Text(30, QStringLiteral("Day")));
+    if (!customer || customer->GetDayCount() == 0)
+        return;
+    customer->ClearCandidateDates();
+
+    const bool pastWeek = type == 1;
+    DateContext context;
+    context.now = Platform::Now().nowTime();
+    context.sameCustomer = customer->CustNr == doc->CustNr;
+    context.countDate = doc->CountDate;
+    const CCustomerData& data = doc->CustData();
+    if (!pastWeek && data.CustNr == customer->CustNr && data.GetDeptCount() > 0) {
+        bool allDone = true;
+        for (const auto& dept : data.Depts())
+            for (const auto& cp : dept->CPs())
+                allDone = allDone && cp->GetStatusCode() == CCP::StatusDone;
+        context.customerDataDone = allDone;
+    }
+    const DateChoice choice = ListCandidateDates(pastWeek, context, [&](int dayNr) {
+        for (const auto& day : customer->Days()) {
+            if (day->DayNr != dayNr)
+                continue;
+            if (type == 3 ? day->GetRouteCount() > 0
+                          : (pastWeek ? day->HasRouteWithReplType()
+                                      : day->HasRouteWithoutReplType()))
+                return true;
+        }
+        return false;
+    });
+    for (const auto t : choice.times) {
+        customer->AddCandidateDate(t);
+        m_days->addItem(Platform::Locale().longDate(LocalDateOf(t)));
+    }
+    if (m_days->count() > 0)
+        m_days->setCurrentIndex(choice.selected);
+}
+
+void CCustDayView::FillRoutes() {
+    CMervoDoc* doc = GetDocument();
+    m_routes->clear();
+    m_selectedDay = nullptr;
+    CCustomer* customer = SelectedCustomer();
+    if (customer) {
+        const int index = m_days->currentIndex();
+        const auto& dates = customer->CandidateDates();
+        if (index >= 0 && index < int(dates.size()))
+            m_selectedDay = customer->FindDayByNr(DayNumberOf(LocalDateOf(dates[index])));
+    }
+    if (m_selectedDay) {
+        const int type = TypeFor(customer);
+        int select = 0;
+        for (const auto& route : m_selectedDay->Routes()) {
+            if (type != 3 && Normalised(route->ReplType) != type)
+                continue;
+            if (!doc->RouteCode.isEmpty() && customer->CustNr == doc->CustNr &&
+                m_selectedDay->DayNr == doc->DayNr && route->RouteCode == doc->RouteCode)
+                select = m_routes->count();
+            m_routes->addItem(route->RouteDesc);
+        }
+        if (m_routes->count() > 0)
+            m_routes->setCurrentIndex(select);
+    }
+    ShowExportedDate();
+}
+
+void CCustDayView::ShowExportedDate() {
+    m_exported->clear();
+    CCustomer* customer = SelectedCustomer();
+    if (customer && m_selectedDay) {
+        for (const auto& day : customer->Days()) {
+            if (day->DayDesc != m_selectedDay->DayDesc)
+                continue;
+            const QString expDate = day->GetExpDateByDesc(m_routes->currentText());
+            if (!expDate.isEmpty())
+                m_exported->setText(GetDocument()->Text(45, QStringLiteral("Exported date")) +
+                                    QStringLiteral(": ") +
+                                    FormatDateText(expDate, QStringLiteral("MMM d, yyyy")));
+            break;
+        }
+    }
+    Frame()->SetReturnAdvances(true);
+}
+
+QString CCustDayView::ExportedDateText() const {
+    return m_exported->text();
+}
+
+void CCustDayView::OnIdCodeUpdate() {
+    CMervoDoc* doc = GetDocument();
+    const QString text = m_idCode->text();
+    const FilterResult filtered = FilterNumberInput(text, false);
+    if (filtered.removed) {
+        // Setting the text runs this handler again for the next kind of character.
+        m_idCode->setText(filtered.text);
+        m_idCode->setCursorPosition(int(filtered.text.size()));
+        CountingUi::Message(doc->Text(60, QStringLiteral("Error data")),
+                            doc->Text(139, QStringLiteral("ID Code contains ilegal characters.")));
+        return;
+    }
+    m_found = false;
+    if (filtered.text.isEmpty())
+        return;
+    const double number = ParseNumber(filtered.text);
+    for (const auto& customer : doc->Catalog().Customers()) {
+        if (customer->CustNr != number)
+            continue;
+        const int index = m_customers->findText(customer->CustName, Qt::MatchExactly);
+        if (index < 0)
+            continue;  // a customer of the other kind of work is not offered here
+        m_customers->setCurrentIndex(index);
+        m_found = true;
+        RefreshDays();
+        m_days->setFocus();
+        return;
+    }
+}
+
+void CCustDayView::TakeTypedId(bool fromReturnKey) {
+    if (!m_found && (!fromReturnKey || m_idCode->hasFocus())) {
+        CMervoDoc* doc = GetDocument();
+        CountingUi::Message(doc->Text(142, QStringLiteral("Error message")),
+                            doc->Text(140, QStringLiteral("Customer number is not known!")));
+        m_idCode->clear();
+        return;
+    }
+    RefreshDays();
+    m_days->setFocus();
+}
+
+bool CCustDayView::AcceptSelection() {
+    CMervoDoc* doc = GetDocument();
+    const QString name = m_customers->count() > 0 ? m_customers->currentText() : QString();
+    doc->CustNr = doc->Catalog().FindCustomerNrByName(name);
+    doc->DayNr = m_selectedDay ? m_selectedDay->DayNr : 0;
+    doc->RouteCode =
+        m_selectedDay ? m_selectedDay->GetRouteCodeByDesc(m_routes->currentText()) : QString();
+    doc->DeptLineIndex = -1;
+
+    CCustomer* customer = SelectedCustomer();
+    std::int64_t date = 0;
+    const int index = m_days->currentIndex();
+    if (customer && index >= 0 && index < int(customer->CandidateDates().size()))
+        date = customer->CandidateDates()[index];
+    doc->CountDate = date;
+
+    if (date != 0 && LocalDateOf(date) == Platform::Now().now().date())
+        return true;
+    const QString warning =
+        (TypeFor(customer) == 1 ? doc->Text(137, QStringLiteral("Date is not the current date,"))
+                                : doc->Text(136, QStringLiteral("Day is not the current day,"))) +
+        QStringLiteral("\r\n") + doc->Text(141, QStringLiteral("are you sure ?"));
+    const int answer = Platform::Ui().okCancel(doc->Text(63, QStringLiteral("Warning")), warning,
+                                               doc->Text(12, QStringLiteral("Ok")),
+                                               doc->Text(13, QStringLiteral("Cancel")));
+    if (answer == 1)
+        return true;
+    m_days->setFocus();
+    return false;
+}
+
+void CCustDayView::OnBack() {
+    ClearCandidateDatesOfSelected();
+    Frame()->OnScreenCommand(Cmd::Back);
+}
+
+void CCustDayView::OnNext() {
+    Platform::Ui().softKeyboard(false);
+    Frame()->SetReturnAdvances(true);
+    update();
+    Frame()->OnScreenCommand(Cmd::Advance);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/CScreenView.h"
+
+#include <QString>
+
+class CColorLabel;
+class CCustomer;
+class CDay;
+class CIconButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// Screen 2: the customer, delivery date and route of a count, chosen from
+// three lists or by typing or scanning the customer number.
+class CCustDayView : public CScreenView {
+    Q_OBJECT
+public:
+    enum Ids {
+        IdTitle = 1007,
+        IdCodeLabel = 1071,
+        IdCode = 1041,
+        IdCustomerLabel = 1023,
+        IdCustomer = 1026,
+        IdDayLabel = 1024,
+        IdDay = 1027,
+        IdRouteLabel = 1025,
+        IdRoute = 1028,
+        IdExported = 1054,
+        IdNext = 1029,
+        IdBack = 1030,
+        IdStatus = 1056,
+    };
+
+    CCustDayView(CMainFrame* frame, CMervoDoc* doc);
+
+    void OnActivateView() override;
+    bool AcceptSelection() override;
+    void TakeTypedId(bool fromReturnKey) override;
+
+    void FillCustomers();
+    void RefreshDays();
+    void FillDays();
+    void FillRoutes();
+    void ShowExportedDate();
+    void OnIdCodeUpdate();
+
+    QComboBox* CustomerCombo() const { return m_customers; }
+    QComboBox* DayCombo() const { return m_days; }
+    QComboBox* RouteCombo() const { return m_routes; }
+    QLineEdit* IdCodeField() const { return m_idCode; }
+    QString ExportedDateText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadTexts();
+    // The type that picks the customers, dates and routes offered for a customer.
+    int TypeFor(const CCustomer* customer) const;
+    CCustomer* SelectedCustomer() const;
+    void ClearCandidateDatesOfSelected();
+    void OnBack();
+    void OnNext();
+
+    bool m_firstActivation = true;
+    bool m_found = false;
+    CDay* m_selectedDay = nullptr;
+
+    CColorLabel* m_title = nullptr;
+    QLabel* m_codeLabel = nullptr;
+    QLineEdit* m_idCode = nullptr;
+    QLabel* m_customerLabel = nullptr;
+    QComboBox* m_customers = nullptr;
+    QLabel* m_dayLabel = nullptr;
+    QComboBox* m_days = nullptr;
+    QLabel* m_routeLabel = nullptr;
+    QComboBox* m_routes = nullptr;
+    QLabel* m_exported = nullptr;
+    CIconButton* m_next = nullptr;
+    CIconButton* m_back = nullptr;
+    CColorLabel* m_status = nullptr;
+};

@@ -1,0 +1,452 @@
+#include "counting/CDeptCPView.h"
+
+#include "app/CColorEdit.h"
+#include "app/CColorLabel.h"
+#include "app/CIconButton.h"
+#include "app/CMainFrame.h"
+#include "app/CMervoDoc.h"
+#include "app/ControlStyles.h"
+#include "config/Log.h"
+#include "counting/CandidateDates.h"
+#include "counting/CountingUi.h"
+#include "counting/ListControls.h"
+#include "counting/NumberEntry.h"
+#include "counting/ScanCode.h"
+#include "platform/Platform.h"
+#include "platform/Prompts.h"
+#include "store/CCatalog.h"
+#include "store/CCustomerData.h"
+#include "store/DateText.h"
+#include "store/TextUtil.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using CountingUi::Place;
+
+namespace {
+
+constexpr double kDefaultNameRatio = 0.47;
+
+bool AllCPsDone(const CCustomerData& data) {
+    for (const auto& dept : data.Depts())
+        for (const auto& cp : dept->CPs())
+            if (cp->GetStatusCode() != CCP::StatusDone)
+                return false;
+    return true;
+}
+
+int CPCount(const CCustomerData& data) {
+    int n = 0;
+    for (const auto& dept : data.Depts())
+        n += dept->GetCPCount();
+    return n;
+}
+
+}  // namespace
+
+CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
+    : CScreenView(frame, doc, Screen::DeptCP) {
+    setObjectName(QStringLiteral("CDeptCPView"));
+    m_title = new CColorLabel(this);
+    SetControlId(m_title, IdTitle);
+    SetTitleStyle(*m_title);
+    m_scanLabel = new QLabel(this);
+    SetControlId(m_scanLabel, IdScanLabel);
+    QFont labelFont = m_scanLabel->font();
+    labelFont.setFamily(QStringLiteral("Arial"));
+    labelFont.setPixelSize(16);
+    labelFont.setBold(true);
+    m_scanLabel->setFont(labelFont);
+    m_scan = new CColorEdit(this);
+    SetControlId(m_scan, IdScan);
+    SetFieldStyle(*m_scan, 20, true);
+    m_list = new QTreeWidget(this);
+    SetControlId(m_list, IdList);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled);
+    m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled);
+    m_export =
+        CountingUi::IconButton(this, IdExport, IconExport, IconExportPressed, IconExportDisabled);
+    m_print = CountingUi::IconButton(this, IdPrint, IconPrint, IconPrintPressed, IconPrintDisabled);
+    m_dayDesc = new CColorLabel(this);
+    SetControlId(m_dayDesc, IdDayDesc);
+
+    connect(m_next, &QAbstractButton::clicked, this, &CDeptCPView::OnNext);
+    connect(m_back, &QAbstractButton::clicked, this, &CDeptCPView::OnBack);
+    connect(m_export, &QAbstractButton::clicked, this, &CDeptCPView::OnExport);
+    connect(m_print, &QAbstractButton::clicked, this, &CDeptCPView::OnPrint);
+    connect(m_scan, &QLineEdit::textChanged, this, [this] { OnScanChanged(); });
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this] {
+        if (m_columnsReady)
+            GetDocument()->ColumnWidthChanged = true;
+    });
+    m_scan->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+}
+
+CDeptCPView::~CDeptCPView() {
+    if (!m_needsSetUp)
+        StoreColumnRatio();
+}
+
+bool CDeptCPView::ScanEnabled() const {
+    return GetDocument()->Props.ScanDepartmentID == QLatin1String("Y");
+}
+
+void CDeptCPView::Log(const QString& text) const {
+    WriteLog(GetDocument()->Prefix(), text, true, 0);
+}
+
+void CDeptCPView::OnActivateView() {
+    if (m_needsSetUp) {
+        m_needsSetUp = false;
+        SetUp();
+    }
+}
+
+void CDeptCPView::SetUp() {
+    CMervoDoc* doc = GetDocument();
+    WaitCursor wait(Platform::Ui());
+    m_title->setText(doc->Text(33, QStringLiteral("Department Selection")));
+
+    const bool scan = ScanEnabled();
+    const bool print = doc->Props.AllowPrint == QLatin1String("Y") && doc->Task != 0;
+    const int width = Frame()->ScreenWidth();
+    const int height = Frame()->ScreenHeight();
+    const int listY = scan ? 52 : 22;
+    Place(m_scanLabel, 2, 24, 80, 24);
+    Place(m_scan, 84, 23, width - 88, 27);
+    Place(m_list, 0, listY, width, height - listY - 100);
+    m_scanLabel->setVisible(scan);
+    m_scan->setVisible(scan);
+    m_print->setVisible(print);
+    Frame()->LayoutScreenControls(IdNext, IdBack, IdExport, print ? IdPrint : 0, 0, 0, nullptr);
+    const int buttons = print ? 4 : 3;
+    const int labelX = 1 + buttons * 44 + 2;
+    Place(m_dayDesc, labelX, height - 96 + 11, width - labelX - 2, 20);
+    SetLabelStyle(*m_dayDesc, print ? 14 : 16, SysColor(SysBtnFace), ColorRgb(0, 0, 0), true);
+
+    // The counts of the chosen customer, day and route.
+    CCustomerData& data = doc->CustData();
+    data.SetStoragePrefix(doc->Props.Storagelocation);
+    CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr);
+    CDay* day = customer ? customer->FindDayByNr(doc->DayNr) : nullptr;
+    CRoute* route = day ? day->FindRouteByCode(doc->RouteCode) : nullptr;
+    data.Select(doc->RouteCode, doc->CustNr, doc->DayNr, day ? day->DayID : 0.0,
+                day ? day->DayDesc : QString(), route ? route->RouteDesc : QString(),
+                route ? route->RouteID : 0.0, customer ? customer->CustName : QString(),
+                customer ? customer->CustID : 0.0, &doc->ReloadRequest);
+    m_dayDesc->setText(day ? EscapeAmpersands(day->DayDesc) : QString());
+
+    if (doc->CountDate != 0 && data.GetDeptCount() > 0) {
+        const QString countDate = FormatDateOfTime(doc->CountDate);
+        if (countDate != data.CountDate) {
+            data.CountDate = countDate;
+            data.SetModified(true);
+            data.SaveCustomerData();
+        }
+    }
+    doc->OccYN = data.OccYN;
+    doc->NegStockYN = data.NegStockYN;
+    m_scanLabel->setText(doc->Text(153, QStringLiteral("Scan ID")));
+
+    double ratio = ParseNumber(ReadGridLayout(doc->Prefix()));
+    if (ratio <= 0 || ratio > 1)
+        ratio = kDefaultNameRatio;
+    doc->DeptColumnRatio = ratio;
+    SetupListColumns(m_list,
+                     {doc->Text(37, QStringLiteral("Dept#")), doc->Text(38, QStringLiteral("Name")),
+                      doc->Text(39, QStringLiteral("Status"))},
+                     {0.25, ratio, 0.33});
+    m_columnsReady = true;
+    FillList();
+
+    const int count = m_list->topLevelItemCount();
+    if (doc->DeptLineIndex >= count)
+        doc->DeptLineIndex = count - 1;
+    if (count > 0)
+        SelectLine(std::max(doc->DeptLineIndex, 0));
+
+    if (scan) {
+        m_scan->setFocus();
+        if (doc->Props.ShowScreenKeyboard == QLatin1String("Y"))
+            Platform::Ui().softKeyboard(true);
+    } else {
+        m_list->setFocus();
+        Platform::Ui().softKeyboard(false);
+    }
+    Frame()->SetReturnAdvances(false);
+    Frame()->SetUpDownNavigation(true);
+}
+
+void CDeptCPView::FillList() {
+    CMervoDoc* doc = GetDocument();
+    m_list->clear();
+    QFont statusFont = m_list->font();
+    statusFont.setFamily(QStringLiteral("Arial"));
+    statusFont.setPixelSize(14);
+    statusFont.setBold(true);
+    int k = 0;
+    for (const auto& dept : doc->CustData().Depts()) {
+        for (const auto& cp : dept->CPs()) {
+            auto* item = new QTreeWidgetItem(m_list);
+            item->setText(0, FormatNumber(dept->DeptNr, 0) + u'-' + FormatNumber(cp->CPNr, 0));
+            item->setText(1, dept->DeptName + u'-' + cp->CPName);
+            QColor color;
+            switch (cp->GetStatusCode()) {
+                case CCP::StatusDone:
+                    item->setText(2, doc->Text(34, QStringLiteral("Done")));
+                    color = QColor(55, 193, 138);
+                    break;
+                case CCP::StatusInProgress:
+                    item->setText(2, doc->Text(35, QStringLiteral("In Progress")));
+                    color = QColor(255, 255, 0);
+                    break;
+                default:
+                    item->setText(2, doc->Text(36, QStringLiteral("To Do")));
+                    color = QColor(255, 0, 0);
+                    break;
+            }
+            item->setForeground(2, color);
+            item->setFont(2, statusFont);
+            if (k == doc->DeptLineIndex) {
+                doc->SelDeptNr = dept->DeptNr;
+                doc->SelCPNr = cp->CPNr;
+            }
+            ++k;
+        }
+    }
+}
+
+void CDeptCPView::SelectLine(int row) {
+    CMervoDoc* doc = GetDocument();
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    QString key = item ? item->text(kColumnKey) : QString();
+    const int dash = key.indexOf(u'-');
+    if (dash < 0) {
+        row = std::max(doc->DeptLineIndex, 0);
+        item = m_list->topLevelItem(row);
+        if (item)
+            m_list->setCurrentItem(item);
+    } else {
+        doc->SelDeptNr = ParseNumber(key.left(dash));
+        doc->SelCPNr = ParseNumber(key.mid(dash + 1));
+        doc->DeptLineIndex = row;
+        m_list->setCurrentItem(item);
+        item->setSelected(true);
+        m_list->scrollToItem(item);
+        m_list->setFocus();
+    }
+    const QString deptPart = dash < 0 ? QString() : key.left(dash);
+    const QString cpPart = dash < 0 ? QString() : key.mid(dash + 1);
+    Log(QStringLiteral("DEP. SELECTION deptNumber =  %1  consPointNumber =  %2  deptName =  %3  "
+                       "status =  %4")
+            .arg(deptPart, cpPart, item ? item->text(1) : QString(),
+                 item ? item->text(2) : QString()));
+
+    bool done = false;
+    if (CDept* dept = doc->CustData().FindDeptByNr(doc->SelDeptNr))
+        if (CCP* cp = dept->FindCPByNr(doc->SelCPNr))
+            done = cp->GetStatusCode() == CCP::StatusDone;
+    m_print->Enable(done);
+    const auto& table = doc->CommandTable(Screen::DeptCP);
+    for (int i = 0; i < table.size(); ++i)
+        if (table[i].id == Cmd::Print)
+            doc->SetCommandEnabled(done, Screen::DeptCP, i);
+
+    if (ScanEnabled()) {
+        m_scan->setFocus();
+        if (doc->Props.ShowScreenKeyboard == QLatin1String("Y"))
+            Platform::Ui().softKeyboard(true);
+    }
+}
+
+int CDeptCPView::LookupScanCode() {
+    const QString code = m_scan->text();
+    if (code.isEmpty())
+        return -2;
+    const QString key = ScanCodeKey(code);
+    if (key.isEmpty())
+        return -1;
+    for (int r = 0; r < m_list->topLevelItemCount(); ++r) {
+        if (m_list->topLevelItem(r)->text(kColumnKey) == key) {
+            SelectLine(r);
+            return r;
+        }
+    }
+    return -1;
+}
+
+void CDeptCPView::OnScanChanged() {
+    CMervoDoc* doc = GetDocument();
+    const FilterResult r = FilterNumberInput(m_scan->text(), false);
+    if (r.removed) {
+        // Setting the text runs this handler again for the next kind of character.
+        m_scan->setText(r.text);
+        m_scan->setCursorPosition(int(r.text.size()));
+        CountingUi::Message(doc->Text(60, QStringLiteral("Error data")),
+                            doc->Text(151, QStringLiteral("Scan Department ID")));
+        return;
+    }
+    if (r.text.size() > 3)
+        LookupScanCode();
+}
+
+void CDeptCPView::ScanAction() {
+    CMervoDoc* doc = GetDocument();
+    if (!ScanEnabled()) {
+        OnNext();
+        return;
+    }
+    const int row = LookupScanCode();
+    Log(QStringLiteral("Enter action, selected line after scan =  %1").arg(row));
+    if (row == -1) {
+        CountingUi::Message(doc->Text(153, QStringLiteral("Scan ID")),
+                            doc->Text(154, QStringLiteral("Department does not exist!")));
+        m_scan->clear();
+        m_scan->setFocus();
+        return;
+    }
+    OnNext();
+}
+
+void CDeptCPView::TakeTypedId(bool) {
+    ScanAction();
+}
+
+void CDeptCPView::ListStep(int delta, std::uint32_t) {
+    CMervoDoc* doc = GetDocument();
+    const int count = m_list->topLevelItemCount();
+    if (count == 0)
+        return;
+    doc->DeptLineIndex = std::clamp(doc->DeptLineIndex + delta, 0, count - 1);
+    SelectLine(doc->DeptLineIndex);
+    m_scan->clear();
+}
+
+bool CDeptCPView::CanLeave(bool forExport) {
+    CMervoDoc* doc = GetDocument();
+    const CCustomerData& data = doc->CustData();
+    const bool allDone = AllCPsDone(data);
+    if (allDone && !(forExport && CPCount(data) == 0)) {
+        m_list->setFocus();
+        return true;
+    }
+    bool nothingStarted = true;
+    for (const auto& dept : data.Depts())
+        for (const auto& cp : dept->CPs())
+            nothingStarted = nothingStarted && cp->GetStatusCode(true) == CCP::StatusToDo;
+    if (forExport && nothingStarted) {
+        Platform::Ui().messageBox(
+            doc->Text(48, QStringLiteral("Export")),
+            doc->Text(102, QStringLiteral("There are no counts filled to be exported")),
+            Prompts::Icon::Exclamation);
+        m_list->setFocus();
+        return false;
+    }
+    if (!forExport) {
+        Log(QStringLiteral("Button Back pressed"));
+        Log(QStringLiteral("Not all departments are counted? Do you want to continue?"));
+    }
+    const QString message =
+        doc->Text(41, QStringLiteral("Not all departments are counted!")) + u'\n' +
+        (forExport ? doc->Text(65, QStringLiteral("Do you want to export them ?"))
+                   : doc->Text(42, QStringLiteral("Do you want to continue ?")));
+    const int answer = Platform::Ui().okCancel(doc->Text(124, QStringLiteral("Question")), message,
+                                               doc->Text(12, QStringLiteral("Ok")),
+                                               doc->Text(13, QStringLiteral("Cancel")));
+    if (answer == 1) {
+        Log(QStringLiteral("Option OK selected"));
+        return true;
+    }
+    Log(QStringLiteral("Option Cancel selected"));
+    m_list->setFocus();
+    return false;
+}
+
+bool CDeptCPView::AllDoneCheck() {
+    CMervoDoc* doc = GetDocument();
+    CCustomerData& data = doc->CustData();
+    data.LoadCustomerData();
+    doc->OccYN = data.OccYN;
+    doc->NegStockYN = data.NegStockYN;
+    FillList();
+    const int count = m_list->topLevelItemCount();
+    if (count > 0)
+        SelectLine(std::clamp(doc->DeptLineIndex, 0, count - 1));
+    if (CPCount(data) == 0 || !AllCPsDone(data))
+        return false;
+    const QString message = doc->Text(64, QStringLiteral("All departments are counted!")) + u'\n' +
+                            doc->Text(65, QStringLiteral("Do you want to export them ?"));
+    const int answer = Platform::Ui().okCancel(doc->Text(40, QStringLiteral("Select department")),
+                                               message, doc->Text(66, QStringLiteral("Yes")),
+                                               doc->Text(67, QStringLiteral("No")));
+    if (answer != 1)
+        return false;
+    OnExport();
+    return true;
+}
+
+QString CDeptCPView::Ratio() const {
+    const int usable = m_list->viewport()->width() - 13;
+    const double ratio = usable > 0 ? double(m_list->columnWidth(1)) / usable : 0.0;
+    return FormatNumber(ratio, 2);
+}
+
+void CDeptCPView::StoreColumnRatio() {
+    CMervoDoc* doc = GetDocument();
+    const QString ratio = Ratio();
+    doc->DeptColumnRatio = ParseNumber(ratio);
+    WriteGridLayout(doc->Prefix(), ratio);
+}
+
+void CDeptCPView::OnNext() {
+    Log(QStringLiteral("DEP. SELECTION Button NEXT pressed "));
+    Frame()->OnScreenCommand(Cmd::Advance);
+}
+
+void CDeptCPView::OnBack() {
+    Log(QStringLiteral("DEP. SELECTION Button BACK pressed "));
+    Frame()->OnScreenCommand(Cmd::Back);
+}
+
+void CDeptCPView::OnExport() {
+    Log(QStringLiteral("DEP. SELECTION Button EXPORT pressed "));
+    Frame()->OnScreenCommand(Cmd::Export);
+}
+
+void CDeptCPView::OnPrint() {
+    Frame()->OnScreenCommand(Cmd::Print);
+}
+
+bool CDeptCPView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scan) {
+        if (event->type() == QEvent::FocusIn) {
+            Frame()->SetLeftRightNavigation(false);
+            if (GetDocument()->Props.ShowScreenKeyboard == QLatin1String("Y"))
+                Platform::Ui().softKeyboard(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            Frame()->SetLeftRightNavigation(true);
+        }
+    } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int row = HitTestVisibleRow(m_list, mouse->globalPosition().toPoint());
+        if (row >= 0)
+            SelectLine(row);
+    } else if (watched == m_list && event->type() == QEvent::KeyRelease) {
+        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+        if (row >= 0)
+            SelectLine(row);
+    }
+    return CScreenView::eventFilter(watched, event);
+}

@@ -1,0 +1,30 @@
+#include "counting/CountingUi.h"
+
+#include "app/CIconButton.h"
+#include "app/CScreenView.h"
+#include "platform/Platform.h"
+#include "platform/Prompts.h"
+
+namespace CountingUi {
+
+CIconButton* IconButton(QWidget* parent, int id, int normal, int pressed, int disabled,
+                        bool narrow) {
+    auto* button = new CIconButton(parent);
+    if (narrow)
+        button->SetIcons(normal, pressed, disabled, 38, 42);
+    else
+        button->SetIcons(normal, pressed, disabled);
+    button->setFocusPolicy(Qt::TabFocus);
+    CScreenView::SetControlId(button, id);
+    return button;
+}
+
+void Place(QWidget* control, int x, int y, int w, int h) {
+    control->setGeometry(x, y, w, h);
+}
+
+void Message(const QString& caption, const QString& text) {
+    Platform::Ui().messageBox(caption, text, Prompts::Icon::None);
+}
+
+}  // namespace CountingUi
