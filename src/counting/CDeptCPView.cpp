@@ -398,7 +398,7 @@ bool CDeptCPView::AllDoneCheck() {
 }
 
 QString CDeptCPView::Ratio() const {
-    const int usable = m_list->viewport()->width() - 13;
+    const int usable = m_list->contentsRect().width() - 13;
     const double ratio = usable > 0 ? double(m_list->columnWidth(1)) / usable : 0.0;
     return FormatNumber(ratio, 2);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -45,7 +46,3 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
-// Makes the occupancy prompt of the GUI use this dialog, with texts and the
-// keyboard setting taken from the given sources at each call.
-void InstallOccupancyDialog(COccupancyDlg::TextLookup text,
-                            std::function<bool()> showScreenKeyboard);

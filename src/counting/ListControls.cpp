@@ -12,7 +12,7 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     list->setRootIsDecorated(false);
     list->setColumnCount(int(names.size()));
     auto* header = new QTreeWidgetItem();
-    const int usable = list->viewport()->width() - 13;
+    const int usable = list->contentsRect().width() - 13;
     for (int k = 0; k < names.size(); ++k) {
         header->setText(k, names[k]);
         const Qt::Alignment align =

@@ -1,0 +1,31 @@
+#include "counting/CountingScreens.h"
+
+#include "app/CMainFrame.h"
+#include "app/CMervoDoc.h"
+#include "app/GuiPrompts.h"
+#include "counting/CCustDayView.h"
+#include "counting/CDeptCPView.h"
+#include "counting/COccupancyDlg.h"
+#include "counting/CProdView.h"
+
+#include <QApplication>
+
+void RegisterCountingScreens(CMainFrame& frame) {
+    frame.Views().Register(Screen::CustDay, [](CMainFrame* f, CMervoDoc* d) {
+        return new CCustDayView(f, d);
+    });
+    frame.Views().Register(Screen::DeptCP, [](CMainFrame* f, CMervoDoc* d) {
+        return new CDeptCPView(f, d);
+    });
+    frame.Views().Register(Screen::Prod,
+                           [](CMainFrame* f, CMervoDoc* d) { return new CProdView(f, d); });
+}
+
+void InstallOccupancyDialog(GuiPrompts& prompts, CMervoDoc* doc) {
+    prompts.SetOccupancyDialog([doc](const QString& deptName, const QString& current) {
+        return COccupancyDlg::Ask(
+            deptName, current,
+            [doc](int key, const QString& defaultText) { return doc->Text(key, defaultText); },
+            doc->Props.ShowScreenKeyboard == QLatin1String("Y"), QApplication::activeWindow());
+    });
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/AppIds.h"
+#include "app/CMainFrame.h"
+#include "app/CMervoDoc.h"
+#include "counting/CCustDayView.h"
+#include "counting/CDeptCPView.h"
+#include "counting/CProdView.h"
+#include "counting/CountingScreens.h"
+#include "store/CCustomerData.h"
+#include "support/TestDevice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+// A document and a frame with the counting screens on a fresh device that
+// holds the data of tests/fixtures/counting as an import leaves it.
+class CountingTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        const QDir fixtures(QStringLiteral(MERVO_FIXTURES_DIR "/counting"));
+        for (const QString& name : fixtures.entryList(QDir::Files))
+            device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\") + name,
+                         Fixture(QStringLiteral("counting/") + name));
+        device.fs().makeDir(QStringLiteral("\\Linen_XML\\Log"));
+        MakeApp();
+    }
+    void TearDown() override { CloseApp(); }
+
+    void MakeApp() {
+        doc = std::make_unique<CMervoDoc>();
+        doc->FirstStart = false;
+        doc->ReplType = 0;
+        doc->Props.ShowNormStockLevel = QStringLiteral("Y");
+        doc->Props.ScanCustomerID = QStringLiteral("Y");
+        doc->Props.ScanDepartmentID = QStringLiteral("N");
+        doc->Props.AllowProdChangeSeq = QStringLiteral("Y");
+        doc->Props.DebugModeActive = QStringLiteral("N");
+        frame = std::make_unique<CMainFrame>(doc.get());
+        RegisterCountingScreens(*frame);
+        frame->show();
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame.get());
+        QApplication::processEvents();
+    }
+    // As leaving the program: the document saves what is pending when destroyed.
+    void CloseApp() {
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        doc.reset();
+    }
+
+    // Screen 2 for a count.
+    CCustDayView* OpenCustDay() {
+        frame->OnScreenCommand(Cmd::Start);
+        Flush();
+        return qobject_cast<CCustDayView*>(frame->ActiveView());
+    }
+    // Screen 3 of customer 1045 on today's delivery (typed ID, then Enter).
+    CDeptCPView* OpenDepartments(const char* id = "1045") {
+        OpenCustDay();
+        Type(id);
+        Key(Qt::Key_Return);
+        Flush();
+        return DeptView();
+    }
+
+    CCustDayView* CustDayView() const { return qobject_cast<CCustDayView*>(frame->ActiveView()); }
+    CDeptCPView* DeptView() const { return qobject_cast<CDeptCPView*>(frame->ActiveView()); }
+    CProdView* ProdView() const { return qobject_cast<CProdView*>(frame->ActiveView()); }
+
+    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QWidget* Target() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : frame->ActiveView();
+    }
+    // A key as the keyboard or the scanner sends it to the focused control.
+    void Key(int key, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(Target(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        if (QWidget* t = Target())
+            QApplication::sendEvent(t, &release);
+        Flush();
+    }
+    void Type(const QString& text) {
+        for (QChar c : text)
+            Key(c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_A, QString(c));
+    }
+    void Type(const char* text) { Type(QString::fromLatin1(text)); }
+    // Types a value into the product entry field and confirms it with Enter.
+    void Count(const char* value) {
+        ProdView()->Entry()->selectAll();
+        Key(Qt::Key_Backspace);
+        Type(value);
+        Key(Qt::Key_Return);
+    }
+
+    QStringList Column(const QTreeWidget* list, int column) const {
+        QStringList out;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            out << list->topLevelItem(r)->text(column);
+        return out;
+    }
+    QString Working(const char* name) const {
+        return QString::fromLatin1(
+            device.read(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name)));
+    }
+    QStringList Messages() const {
+        QStringList out;
+        for (const auto& s : device.prompts().shown)
+            out << s.kind + u':' + s.text;
+        return out;
+    }
+
+    std::unique_ptr<CMervoDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+};
