@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoApp.h"
+#include "counting/CountingScreens.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,7 +12,7 @@ namespace {
 // selection screens itself; a screen not registered here cannot be opened
 // (the frame then stays on the current screen).
 void RegisterScreens(CMainFrame& frame) {
-    (void)frame;
+    RegisterCountingScreens(frame);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "counting/CDeptCPView.h"
 #include "counting/COccupancyDlg.h"
 #include "counting/CProdView.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ void RegisterCountingScreens(CMainFrame& frame) {
     });
     frame.Views().Register(Screen::Prod,
                            [](CMainFrame* f, CMervoDoc* d) { return new CProdView(f, d); });
+    if (auto* gui = dynamic_cast<GuiPrompts*>(&Platform::Ui()))
+        InstallOccupancyDialog(*gui, frame.GetDocument());
 }
 
 void InstallOccupancyDialog(GuiPrompts& prompts, CMervoDoc* doc) {

@@ -4,7 +4,8 @@ class CMainFrame;
 class CMervoDoc;
 class GuiPrompts;
 
-// Registers the customer/day/route, department and product screens with the frame.
+// Registers the customer/day/route, department and product screens with the
+// frame and, when the real dialogs are in use, the occupancy dialog.
 void RegisterCountingScreens(CMainFrame& frame);
 
 // Makes the GUI's occupancy prompt open the occupancy dialog, with the

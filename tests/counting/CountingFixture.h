@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppIds.h"
+#include "app/CColorEdit.h"
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "counting/CCustDayView.h"
@@ -105,11 +106,11 @@ protected:
             out << list->topLevelItem(r)->text(column);
         return out;
     }
-    QString Working(const char* name) const {
+    QString Working(const char* name) {
         return QString::fromLatin1(
             device.read(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name)));
     }
-    QStringList Messages() const {
+    QStringList Messages() {
         QStringList out;
         for (const auto& s : device.prompts().shown)
             out << s.kind + u':' + s.text;
