@@ -183,7 +183,6 @@ void CColorControl::ApplyColors() {
     if (colors.useDefault) {
         if (m_paletteCustom) {
             m_self->setPalette(QPalette());
-            m_self->setAutoFillBackground(false);
             m_paletteCustom = false;
         }
         m_self->update();
@@ -197,7 +196,6 @@ void CColorControl::ApplyColors() {
     } else {
         palette.setBrush(QPalette::Window, colors.brush);
         palette.setColor(QPalette::WindowText, colors.text);
-        m_self->setAutoFillBackground(true);
     }
     m_self->setPalette(palette);
     m_paletteCustom = true;

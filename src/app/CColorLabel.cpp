@@ -23,13 +23,18 @@ void CColorLabel::changeEvent(QEvent* event) {
 
 void CColorLabel::paintEvent(QPaintEvent* event) {
     const CtlColors colors = CtlColor(CtlKind::Static);
-    if (!colors.useDefault && colors.opaque && colors.pattern != Qt::NoBrush && !text().isEmpty()) {
-        // An opaque text background keeps the text readable over the pattern.
+    if (!colors.useDefault) {
+        // The background is painted here rather than by the palette alone, so
+        // that a style sheet of a parent cannot hide the label's own colours.
         QPainter painter(this);
-        const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) |
-                          (wordWrap() ? int(Qt::TextWordWrap) : 0) | int(Qt::TextShowMnemonic);
-        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        painter.fillRect(fontMetrics().boundingRect(area, flags, text()), colors.background);
+        painter.fillRect(rect(), colors.brush);
+        if (colors.opaque && colors.pattern != Qt::NoBrush && !text().isEmpty()) {
+            // An opaque text background keeps the text readable over the pattern.
+            const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) |
+                              (wordWrap() ? int(Qt::TextWordWrap) : 0) | int(Qt::TextShowMnemonic);
+            const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+            painter.fillRect(fontMetrics().boundingRect(area, flags, text()), colors.background);
+        }
     }
     QLabel::paintEvent(event);
 }

@@ -1,0 +1,119 @@
+#include "app/CDlgOkCancel.h"
+#include "app/CDlgYesNoCancel.h"
+#include "app/GuiPrompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the modal dialog once it is up.
+void WhenModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        act(modal);
+    });
+}
+
+}  // namespace
+
+TEST(GuiPromptsTest, WaitCursorNestsAndIgnoresAnUnmatchedOff) {
+    GuiPrompts prompts;
+    prompts.setWaitCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        WaitCursor outer(prompts);
+        {
+            WaitCursor inner(prompts);
+            EXPECT_EQ(prompts.WaitCursorDepth(), 2);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    prompts.setWaitCursor(false);
+    EXPECT_EQ(prompts.WaitCursorDepth(), 0);
+}
+
+TEST(GuiPromptsTest, SoftKeyboardFlagNotifiesOnlyOnChange) {
+    GuiPrompts prompts;
+    QList<bool> changes;
+    QObject::connect(&prompts, &GuiPrompts::softKeyboardChanged,
+                     [&](bool up) { changes.append(up); });
+    prompts.softKeyboard(false);
+    prompts.softKeyboard(true);
+    prompts.softKeyboard(true);
+    EXPECT_TRUE(prompts.softKeyboardUp());
+    prompts.softKeyboard(false);
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+TEST(GuiPromptsTest, PasswordAndOccupancyUseTheInstalledDialogs) {
+    GuiPrompts prompts;
+    EXPECT_FALSE(prompts.password(QStringLiteral("947")));
+    EXPECT_EQ(prompts.occupancy(QStringLiteral("Ward 3"), QStringLiteral("80")), std::nullopt);
+
+    prompts.SetPasswordDialog([](const QString& expected) { return expected == u"947"; });
+    prompts.SetOccupancyDialog([](const QString& dept, const QString& current) {
+        return std::optional<QString>(dept + u':' + current);
+    });
+    EXPECT_TRUE(prompts.password(QStringLiteral("947")));
+    EXPECT_EQ(prompts.occupancy(QStringLiteral("Ward 3"), QStringLiteral("80")),
+              std::optional<QString>(QStringLiteral("Ward 3:80")));
+}
+
+TEST(GuiPromptsTest, ProgramDialogsAnswerInPromptsTerms) {
+    GuiPrompts prompts;
+    WhenModal([](QWidget* w) { static_cast<CDlgOkCancel*>(w)->CancelButton()->click(); });
+    EXPECT_EQ(prompts.okCancel(u"T"_qs, u"M"_qs, u"OK"_qs, u"Cancel"_qs), 2);
+    WhenModal([](QWidget* w) { static_cast<CDlgOkCancel*>(w)->OkButton()->click(); });
+    EXPECT_EQ(prompts.okCancel(u"T"_qs, u"M"_qs, u"OK"_qs, u"Cancel"_qs), 1);
+    WhenModal([](QWidget* w) { static_cast<CDlgYesNoCancel*>(w)->NoButton()->click(); });
+    EXPECT_EQ(prompts.yesNoCancel(u"M"_qs, u"T"_qs, u"Yes"_qs, u"No"_qs, u"Cancel"_qs), 0);
+}
+
+TEST(GuiPromptsTest, MessageBoxAnswersWithTheSystemCodes) {
+    GuiPrompts prompts;
+    struct Case {
+        Prompts::Buttons buttons;
+        QMessageBox::StandardButton press;  // NoButton: close the box
+        int expected;
+    };
+    const Case cases[] = {
+        {Prompts::Buttons::Ok, QMessageBox::Ok, Prompts::AnswerOk},
+        {Prompts::Buttons::OkCancel, QMessageBox::Cancel, Prompts::AnswerCancel},
+        {Prompts::Buttons::YesNo, QMessageBox::Yes, Prompts::AnswerYes},
+        {Prompts::Buttons::YesNoCancel, QMessageBox::No, Prompts::AnswerNo},
+        {Prompts::Buttons::YesNoCancel, QMessageBox::NoButton, Prompts::AnswerCancel},
+    };
+    for (const Case& c : cases) {
+        WhenModal([&c](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            if (c.press == QMessageBox::NoButton)
+                box->reject();
+            else
+                box->button(c.press)->click();
+        });
+        EXPECT_EQ(
+            prompts.messageBox(u"Caption"_qs, u"Text"_qs, Prompts::Icon::Exclamation, c.buttons),
+            c.expected);
+    }
+}
+
+TEST(GuiPromptsTest, StatusPopupClosesItself) {
+    GuiPrompts prompts;
+    bool seen = false;
+    WhenModal([&seen](QWidget* w) { seen = w->objectName() == u"StatusPopup"; });
+    prompts.status(u"Internet Import"_qs, u"Connecting"_qs, 0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
