@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -110,7 +111,9 @@ void CMainFrame::CreateMenuBar() {
         key->setMenu(menus[i]);
         key->setPopupMode(QToolButton::InstantPopup);
         key->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        policy.setRetainSizeWhenHidden(true);  // the other keys keep their places
+        key->setSizePolicy(policy);
         key->setFocusPolicy(Qt::NoFocus);
         row->addWidget(key);
         m_softKeys[i] = key;
@@ -150,9 +153,9 @@ bool CMainFrame::Start() {
     if (!view)
         return false;
     view->setGeometry(0, 0, m_screenWidth, m_screenHeight);
+    m_view = view;
     view->OnInitialUpdate();
     view->show();
-    m_view = view;
     m_viewCommand = Cmd::Start;
     BuildScreenMenu(Screen::Start);
     view->OnActivateView();
@@ -461,10 +464,11 @@ bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, 
     if (view->parentWidget() != m_screenArea)
         view->setParent(m_screenArea);
     view->setGeometry(0, 0, m_screenWidth, m_screenHeight);
+    // Active from here on, so that its set-up lays out this view.
+    m_view = view;
     view->OnInitialUpdate();
     view->show();
     view->raise();
-    m_view = view;
     m_viewCommand = command;
     if (old) {
         old->hide();
@@ -502,10 +506,15 @@ void CMainFrame::ImportFromServer(bool automatic) {
 // --- Exit, About -----------------------------------------------------------------
 
 void CMainFrame::OnExit() {
+    close();
+}
+
+// Exit and closing the window from the desktop end the same way.
+void CMainFrame::closeEvent(QCloseEvent* event) {
     m_doc->SaveCurrentData(false);
     if (m_doc->ColumnWidthChanged && m_view)
         m_view->StoreColumnRatio();
-    close();
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::OnAbout() {

@@ -66,6 +66,8 @@ public:
     void OnSoftKeyboardChanged(QWidget* window);
 
     // Key behaviour; screens change these while an edit field has the focus.
+    // A switch to screen 0, 1, 2 or 5 resets them to the start values (left/right
+    // on, up/down off, Return advances); screens 3, 4 and 6 set theirs in their set-up.
     void SetLeftRightNavigation(bool on) { m_leftRightNav = on; }
     void SetUpDownNavigation(bool on) { m_upDownNav = on; }
     void SetReturnAdvances(bool on) { m_returnAdvances = on; }
@@ -102,6 +104,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateMenuBar();

@@ -10,8 +10,9 @@ class CMervoDoc;
 // Base of every screen the frame shows (one full-screen form view at a time).
 //
 // Life of a screen, as the frame drives it:
-//   1. the frame creates it through the view registry (ViewRegistry.h) with
-//      itself as parent, then calls OnInitialUpdate() once;
+//   1. the frame creates it through the view registry (ViewRegistry.h) inside its
+//      screen area, makes it the active view (Frame()->ActiveView()),
+//      then calls OnInitialUpdate() once;
 //   2. the frame shows it and calls OnActivateView() each time it becomes
 //      the active view (the first call is where a screen does its set-up:
 //      texts, layout through CMainFrame::LayoutScreenControls, focus);

@@ -251,3 +251,19 @@ TEST_F(FrameTest, ExportNeedsTheScreenAndReportsWhenUnavailable) {
     EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
     EXPECT_EQ(imports, std::vector<bool>{true});
 }
+
+TEST_F(FrameTest, ExitStoresTheDepartmentColumnWhenItWasResized) {
+    WriteData(QStringLiteral("7"), {0});
+    ASSERT_TRUE(frame.Start());
+    frame.OnScreenCommand(Cmd::Start);
+    frame.OnScreenCommand(Cmd::Department);
+    ASSERT_EQ(frame.CurrentScreen(), Screen::DeptCP);
+    frame.show();
+    doc.ColumnWidthChanged = true;
+    script.calls.clear();
+    frame.ExecuteCommand(Cmd::Exit);
+    EXPECT_FALSE(frame.isVisible());
+    const std::vector<std::pair<int, std::uint32_t>> expected = {
+        {Screen::DeptCP, ScriptedView::HookColumns}};
+    EXPECT_EQ(script.calls, expected);
+}

@@ -27,7 +27,7 @@ struct ScreenScript {
 class ScriptedView : public CScreenView {
 public:
     enum Hook : std::uint32_t { HookCanLeave = 1, HookCanLeaveExport, HookNext, HookAccept,
-                                HookTypedId, HookStep };
+                                HookTypedId, HookStep, HookColumns };
     ScriptedView(CMainFrame* frame, CMervoDoc* doc, int screen, ScreenScript* script)
         : CScreenView(frame, doc, screen), m_script(script) {}
 
@@ -49,6 +49,7 @@ public:
         Log(command);
         return true;
     }
+    void StoreColumnRatio() override { Log(HookColumns); }
     bool AllDoneCheck() override {
         ++m_script->allDoneChecks;
         return false;

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Renders the start screen off screen into docs/screenshots/start.png (and
+# start@2x.png at twice the scale), on a device holding a plant configuration.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build/app}
+if [ ! -x "$BUILD_DIR/src/mervo" ]; then
+  scripts/install-deps.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/Linen_XML"
+printf '<Config>\r\n\t<FileVersion>7</FileVersion>\r\n\t<PlantNumber>12</PlantNumber>\r\n\t<PlantName>Northern Linen &amp; Co</PlantName>\r\n\t<PlantAddress>14 Quay Street</PlantAddress>\r\n\t<PlantCity>Leeds</PlantCity>\r\n\t<PlantState>WY</PlantState>\r\n\t<PlantZip>LS1 4AB</PlantZip>\r\n</Config>' \
+  > "$root/Linen_XML/Config.xml"
+
+mkdir -p docs/screenshots
+export QT_QPA_PLATFORM=offscreen
+"$BUILD_DIR/src/mervo" --device-root "$root" --screenshot docs/screenshots/start.png
+QT_SCALE_FACTOR=2 "$BUILD_DIR/src/mervo" --device-root "$root" \
+  --screenshot docs/screenshots/start@2x.png
+echo "docs/screenshots/start.png, docs/screenshots/start@2x.png"
