@@ -8,6 +8,9 @@
 #include "store/TextUtil.h"
 #include "store/XmlAccess.h"
 
+#include <cmath>
+#include <unordered_set>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -71,10 +74,15 @@ int CCatalog::LoadFile(const QString& path) {
     text.clear();
 
     int fileType = -2;
+    // The catalog was just emptied, so the IDs seen in this file are all
+    // there is to check; a set keeps a large catalog linear.
+    std::unordered_set<double> seenIds;
     for (const XmlNode custNode : Children(Child(root, u"Custs"_s))) {
         const double custId = ChildNumber(custNode, u"CustID"_s);
-        if (CustomerExists(custId))
+        if (seenIds.count(custId))
             continue;
+        if (!std::isnan(custId))  // NaN equals nothing, so it is never a duplicate
+            seenIds.insert(custId);
         auto cust = std::make_unique<CCustomer>();
         cust->CustNr = ChildNumber(custNode, u"CustNr"_s);
         cust->CustName = Text(custNode, u"CustName"_s);

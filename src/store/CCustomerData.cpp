@@ -55,10 +55,14 @@ bool CCustomerData::Select(const QString& routeCode, double custNr, int dayNr, d
                            const QString& dayDesc, const QString& routeDesc, double routeId,
                            const QString& custName, double custId, bool* reloadRequested) {
     const bool reload = reloadRequested && *reloadRequested;
-    if (routeCode == RouteCode && custNr == CustNr && dayNr == DayNr && !reload)
+    const bool sameKeys = routeCode == RouteCode && custNr == CustNr && dayNr == DayNr;
+    if (sameKeys && !reload)
         return true;
     if (reloadRequested)
         *reloadRequested = false;
+    // Pending counts belong to the files of the current selection.
+    if (!sameKeys && !reload)
+        SaveCustomerData();
     RouteCode = routeCode;
     CustNr = custNr;
     DayNr = dayNr;
@@ -68,7 +72,13 @@ bool CCustomerData::Select(const QString& routeCode, double custNr, int dayNr, d
     RouteID = routeId;
     CustName = custName;
     CustID = custId;
-    return LoadCustomerData() == 0;
+    if (LoadCustomerData() == 0)
+        return true;
+    // What is in memory belongs to another selection: it must never be
+    // written under this selection's file names.
+    RemoveAllDepts();
+    m_modified = false;
+    return false;
 }
 
 bool CCustomerData::KeysSet() const {
@@ -232,8 +242,10 @@ bool CCustomerData::SaveProducts(double deptId, double cpId) {
         return false;
     const CDept* dept = FindDept(deptId);
     const CCP* cp = dept ? dept->FindCP(cpId) : nullptr;
-    return WriteTextFile(WorkingFolder(m_storagePrefix) + name,
-                         cp ? BuildProductsText(*cp) : QString());
+    // An empty working file would hide the server's copy of that CP for good.
+    if (!cp)
+        return false;
+    return WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildProductsText(*cp));
 }
 
 bool CCustomerData::SaveProductsOf(const CDept& dept, const CCP& cp) {

@@ -38,9 +38,9 @@ public:
     class iterator {
     public:
         iterator() = default;
-        iterator(const std::shared_ptr<const pugi::xml_document>* doc, pugi::xml_node at)
-            : m_doc(doc), m_at(at) {}
-        XmlNode operator*() const { return XmlNode(*m_doc, m_at); }
+        iterator(std::shared_ptr<const pugi::xml_document> doc, pugi::xml_node at)
+            : m_doc(std::move(doc)), m_at(at) {}
+        XmlNode operator*() const { return XmlNode(m_doc, m_at); }
         iterator& operator++() {
             m_at = m_at.next_sibling();
             return *this;
@@ -49,15 +49,15 @@ public:
         bool operator!=(const iterator& other) const { return !(*this == other); }
 
     private:
-        const std::shared_ptr<const pugi::xml_document>* m_doc = nullptr;
+        std::shared_ptr<const pugi::xml_document> m_doc;
         pugi::xml_node m_at;
     };
 
     XmlNodeList() = default;
     explicit XmlNodeList(const XmlNode& parent) : m_parent(parent) {}
 
-    iterator begin() const { return iterator(&m_parent.Document(), m_parent.Raw().first_child()); }
-    iterator end() const { return iterator(&m_parent.Document(), pugi::xml_node()); }
+    iterator begin() const { return iterator(m_parent.Document(), m_parent.Raw().first_child()); }
+    iterator end() const { return iterator(nullptr, pugi::xml_node()); }
     bool IsEmpty() const { return !m_parent.Raw().first_child(); }
 
 private:

@@ -204,3 +204,22 @@ TEST_F(CustomerDataFileTest, AFailedWriteKeepsTheChangesPending) {
     data.SaveCustomerData();
     EXPECT_TRUE(data.IsModified());
 }
+
+TEST_F(CustomerDataFileTest, SwitchingSelectionSavesPendingCountsAndNeverMixesCustomers) {
+    {
+        CCustomerData data;
+        ASSERT_TRUE(SelectR7(data));
+        ASSERT_EQ(data.LoadProducts(12, 41), 0);
+        data.FindDept(12)->FindCP(41)->SetQuantityText(0, u"9"_s);
+        data.SetModified(true);
+        // Route R9 has no file: the switch fails, after R7's counts reached their files.
+        EXPECT_FALSE(data.Select(u"R9"_s, 1045, 3, 7001, u"Wednesday"_s, u"Route 9"_s, 9009,
+                                 u"A&B <x>"_s, 501, nullptr));
+        EXPECT_TRUE(device.read(kWork + u"3_1045_R7_12_41.xml"_s).contains("<q>9</q>"));
+        EXPECT_EQ(data.GetDeptCount(), 0);
+        EXPECT_FALSE(data.IsModified());
+        EXPECT_FALSE(data.SaveProducts(12, 41));
+    }
+    EXPECT_FALSE(device.exists(kWork + u"3_1045_R9.xml"_s));
+    EXPECT_FALSE(device.exists(kWork + u"3_1045_R9_12_41.xml"_s));
+}

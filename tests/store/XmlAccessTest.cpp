@@ -71,6 +71,13 @@ TEST(XmlAccess, EntitiesAreNeverFetched) {
     EXPECT_EQ(ChildText(root, u"t"_s), u"&e;"_s);
 }
 
+TEST(XmlAccess, DeepNestingNeitherCrashesNorLosesText) {
+    const int depth = 200000;
+    const QString open = u"<a>"_s.repeated(depth), close = u"</a>"_s.repeated(depth);
+    EXPECT_EQ(ParseXml(open + u"x"_s + close).Text(), u"x"_s);
+    EXPECT_TRUE(ParseXml(open + u"x"_s).IsEmpty());
+}
+
 TEST(XmlAccess, ChildrenSkipWhitespaceAndKeepDocumentOrder) {
     const XmlNode root = ParseXml(u"<r>\r\n\t<a>1</a>\r\n\t<b>2</b>\n  <a>3</a>\r\n</r>"_s);
     QStringList seen;
