@@ -40,6 +40,7 @@ CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
     m_title = new CColorLabel(this);
     SetControlId(m_title, IdTitle);
     SetTitleStyle(*m_title);
+    m_title->SetFontHeight(14);  // the longest title of all; it must fit the width
     m_codeLabel = new QLabel(this);
     SetControlId(m_codeLabel, IdCodeLabel);
     m_idCode = new QLineEdit(this);
@@ -207,9 +208,9 @@ void CCustDayView::FillDays() {
         for (const auto& day : customer->Days()) {
             if (day->DayNr != dayNr)
                 continue;
-            if (type == 3 ? day->GetRouteCount() > 0
-                          : (pastWeek ? day->HasRouteWithReplType()
-                                      : day->HasRouteWithoutReplType()))
+            if (type == 3
+                    ? day->GetRouteCount() > 0
+                    : (pastWeek ? day->HasRouteWithReplType() : day->HasRouteWithoutReplType()))
                 return true;
         }
         return false;

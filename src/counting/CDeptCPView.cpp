@@ -44,8 +44,7 @@ bool AllCPsDone(const CCustomerData& data) {
 
 int CPCount(const CCustomerData& data) {
     int n = 0;
-    for (const auto& dept : data.Depts())
-        n += dept->GetCPCount();
+    for (const auto& dept : data.Depts()) n += dept->GetCPCount();
     return n;
 }
 
@@ -72,6 +71,7 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled);
     m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled);
     m_export =
@@ -146,7 +146,8 @@ void CDeptCPView::SetUp() {
                 day ? day->DayDesc : QString(), route ? route->RouteDesc : QString(),
                 route ? route->RouteID : 0.0, customer ? customer->CustName : QString(),
                 customer ? customer->CustID : 0.0, &doc->ReloadRequest);
-    m_dayDesc->setText(day ? EscapeAmpersands(day->DayDesc) : QString());
+    // Labels here show "&" as it is (no mnemonics), so names are not doubled.
+    m_dayDesc->setText(day ? day->DayDesc : QString());
 
     if (doc->CountDate != 0 && data.GetDeptCount() > 0) {
         const QString countDate = FormatDateOfTime(doc->CountDate);

@@ -45,4 +45,3 @@ private:
     QString m_lastAccepted;
     QLineEdit* m_edit = nullptr;
 };
-

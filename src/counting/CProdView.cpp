@@ -99,28 +99,30 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
     SetLabelStyle(*m_allocated, 16, kColorNone, ColorRgb(0, 204, 0), true);
     m_allocCaption = colorLabel(IdAllocCaption);
     m_allocValue = colorLabel(IdAllocValue);
-    for (CColorLabel* l : {m_allocCaption, m_allocValue})
-        l->SetTextColor(ColorRgb(0, 204, 0));
-    m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled, true);
-    m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled, true);
+    for (CColorLabel* l : {m_allocCaption, m_allocValue}) l->SetTextColor(ColorRgb(0, 204, 0));
+    m_next =
+        CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled, true);
+    m_back =
+        CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled, true);
     m_up = CountingUi::IconButton(this, IdUp, IconUp, IconUpPressed, IconUpDisabled, true);
-    m_allUp = CountingUi::IconButton(this, IdAllUp, IconAllUp, IconAllUpPressed, IconAllUpDisabled,
-                                     true);
-    m_down = CountingUi::IconButton(this, IdDown, IconDown, IconDownPressed, IconDownDisabled, true);
+    m_allUp =
+        CountingUi::IconButton(this, IdAllUp, IconAllUp, IconAllUpPressed, IconAllUpDisabled, true);
+    m_down =
+        CountingUi::IconButton(this, IdDown, IconDown, IconDownPressed, IconDownDisabled, true);
     m_allDown = CountingUi::IconButton(this, IdAllDown, IconAllDown, IconAllDownPressed,
                                        IconAllDownDisabled, true);
     m_status = colorLabel(Ctl::StatusLine);
     m_status->lower();
 
     Place(m_list, 0, 20, 240, 70);
-    Place(m_description, 2, 92, 236, 20);
-    Place(m_sizeLabel, 2, 113, 34, 16);
-    Place(m_size, 38, 113, 200, 16);
-    Place(m_finishLabel, 2, 129, 104, 16);
-    Place(m_finish, 108, 129, 130, 16);
-    Place(m_kind, 2, 148, 128, 22);
-    Place(m_allocated, 2, 148, 128, 22);
-    Place(m_entry, 134, 146, 70, 26);
+    Place(m_description, 2, 90, 236, 20);
+    Place(m_sizeLabel, 2, 110, 40, 16);
+    Place(m_size, 44, 110, 194, 16);
+    Place(m_finishLabel, 2, 126, 116, 16);
+    Place(m_finish, 120, 126, 118, 16);
+    Place(m_kind, 2, 143, 128, 22);
+    Place(m_allocated, 2, 143, 128, 22);
+    Place(m_entry, 134, 142, 70, 24);
     Place(m_normLabel, 2, 167, 128, 16);
     Place(m_norm, 134, 167, 70, 16);
     Place(m_rule, 134, 180, 70, 16);
@@ -165,9 +167,8 @@ void CProdView::SetUp() {
     m_showServerQty = IsYes(doc->Props.BDE);
     CDept* dept = doc->CustData().FindDeptByNr(doc->SelDeptNr);
     m_cp = dept ? dept->FindCPByNr(doc->SelCPNr) : nullptr;
-    m_title->setText(dept && m_cp
-                         ? EscapeAmpersands(dept->DeptName) + u'-' + EscapeAmpersands(m_cp->CPName)
-                         : QString());
+    // Labels show "&" as it is (no mnemonics), so names go in unchanged.
+    m_title->setText(dept && m_cp ? dept->DeptName + u'-' + m_cp->CPName : QString());
 
     QString dayDesc;
     if (CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr))
@@ -178,8 +179,7 @@ void CProdView::SetUp() {
     SetupListColumns(m_list,
                      {doc->Text(49, QStringLiteral("Product")) + QString(12, u' ') + dayDesc,
                       doc->Text(50, QStringLiteral("Qty"))},
-                     {few ? 0.86 : 0.76, few ? 0.17 : 0.23},
-                     {Qt::AlignLeft, Qt::AlignRight});
+                     {few ? 0.86 : 0.76, few ? 0.17 : 0.23}, {Qt::AlignLeft, Qt::AlignRight});
 
     m_allocMode = false;
     doc->CurProductIndex = 0;
@@ -192,8 +192,7 @@ void CProdView::SetUp() {
     m_allocated->setText(doc->Text(131, QStringLiteral("ALLOCATED")));
 
     const bool sequence = IsYes(doc->Props.AllowProdChangeSeq);
-    for (CIconButton* b : {m_up, m_allUp, m_down, m_allDown})
-        b->setVisible(sequence);
+    for (CIconButton* b : {m_up, m_allUp, m_down, m_allDown}) b->setVisible(sequence);
     Frame()->LayoutScreenControls(IdNext, IdBack, sequence ? IdUp : 0, sequence ? IdAllUp : 0,
                                   sequence ? IdDown : 0, sequence ? IdAllDown : 0, m_status, true);
 
@@ -225,8 +224,7 @@ void CProdView::FillList() {
     m_list->clear();
     if (!m_cp)
         return;
-    for (const auto& product : m_cp->Products())
-        m_list->addTopLevelItem(MakeRow(*product, false));
+    for (const auto& product : m_cp->Products()) m_list->addTopLevelItem(MakeRow(*product, false));
 }
 
 void CProdView::RewriteRow(int index, bool confirmed) {
@@ -268,17 +266,16 @@ void CProdView::ShowProduct() {
     CMervoDoc* doc = GetDocument();
     const CProduct* product = m_cp ? m_cp->GetProduct(doc->CurProductIndex) : nullptr;
     if (!product) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_normLabel, m_norm, m_rule,
-                                                          m_orderLabel, m_order, m_standard,
-                                                          m_fixed})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_normLabel, m_norm, m_rule, m_orderLabel,
+                                                          m_order, m_standard, m_fixed})
             w->hide();
         return;
     }
     m_allocMode = false;
     m_savedCount.clear();
-    m_description->setText(EscapeAmpersands(product->d));
-    m_size->setText(EscapeAmpersands(product->s));
-    m_finish->setText(EscapeAmpersands(product->f));
+    m_description->setText(product->d);
+    m_size->setText(product->s);
+    m_finish->setText(product->f);
     m_norm->setText(FormatNumber(product->n, 0));
     QString entry = product->q;
     if (m_showServerQty && product->q.isEmpty())
@@ -413,7 +410,8 @@ bool CProdView::NextStep() {
             message = doc->Text(132, QStringLiteral("Please enter a number between 0 and")) +
                       QStringLiteral(" 999!");
         else if (negative)
-            message = doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));
+            message =
+                doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));
         else
             message = doc->Text(69, QStringLiteral("Please enter a number between 0 and 9999!"));
         CountingUi::Message(doc->Text(60, QStringLiteral("Error data")), message);
@@ -483,9 +481,8 @@ bool CProdView::ConfirmLeaveIncomplete(bool withLog) {
     Platform::Ui().softKeyboard(false);
     if (withLog)
         Log(QStringLiteral("Not all products are counted / ordered. Go to next department? "));
-    const QString message =
-        doc->Text(61, QStringLiteral("Not all products are counted/ordered.")) + u'\n' +
-        doc->Text(62, QStringLiteral("Go to next department ?"));
+    const QString message = doc->Text(61, QStringLiteral("Not all products are counted/ordered.")) +
+                            u'\n' + doc->Text(62, QStringLiteral("Go to next department ?"));
     const int answer = Platform::Ui().okCancel(doc->Text(63, QStringLiteral("Warning")), message,
                                                doc->Text(12, QStringLiteral("Ok")),
                                                doc->Text(13, QStringLiteral("Cancel")));
@@ -540,8 +537,7 @@ void CProdView::ListStep(int delta, std::uint32_t tag) {
     if (tag != Cmd::Products || !m_cp || m_cp->GetProductCount() == 0)
         return;
     CMervoDoc* doc = GetDocument();
-    doc->CurProductIndex =
-        std::clamp(doc->CurProductIndex + delta, 0, m_cp->GetProductCount() - 1);
+    doc->CurProductIndex = std::clamp(doc->CurProductIndex + delta, 0, m_cp->GetProductCount() - 1);
     SelectRow(doc->CurProductIndex);
     ShowProduct();
     FocusEntry();

@@ -12,12 +12,10 @@
 #include <QApplication>
 
 void RegisterCountingScreens(CMainFrame& frame) {
-    frame.Views().Register(Screen::CustDay, [](CMainFrame* f, CMervoDoc* d) {
-        return new CCustDayView(f, d);
-    });
-    frame.Views().Register(Screen::DeptCP, [](CMainFrame* f, CMervoDoc* d) {
-        return new CDeptCPView(f, d);
-    });
+    frame.Views().Register(Screen::CustDay,
+                           [](CMainFrame* f, CMervoDoc* d) { return new CCustDayView(f, d); });
+    frame.Views().Register(Screen::DeptCP,
+                           [](CMainFrame* f, CMervoDoc* d) { return new CDeptCPView(f, d); });
     frame.Views().Register(Screen::Prod,
                            [](CMainFrame* f, CMervoDoc* d) { return new CProdView(f, d); });
     if (auto* gui = dynamic_cast<GuiPrompts*>(&Platform::Ui()))

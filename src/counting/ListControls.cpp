@@ -15,8 +15,7 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     const int usable = list->contentsRect().width() - 13;
     for (int k = 0; k < names.size(); ++k) {
         header->setText(k, names[k]);
-        const Qt::Alignment align =
-            k < formats.size() ? formats[k] : Qt::Alignment(Qt::AlignLeft);
+        const Qt::Alignment align = k < formats.size() ? formats[k] : Qt::Alignment(Qt::AlignLeft);
         header->setTextAlignment(k, align | Qt::AlignVCenter);
         const double fraction = k < fractions.size() ? fractions[k] : 0.0;
         list->setColumnWidth(k, std::max(0, int(usable * fraction)));

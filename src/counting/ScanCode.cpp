@@ -4,8 +4,7 @@ namespace {
 
 QString WithoutLeadingZeros(const QString& text) {
     int i = 0;
-    while (i < text.size() && text[i] == u'0')
-        ++i;
+    while (i < text.size() && text[i] == u'0') ++i;
     return text.mid(i);
 }
 

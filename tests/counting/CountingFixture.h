@@ -6,6 +6,7 @@
 #include "app/CMervoDoc.h"
 #include "counting/CCustDayView.h"
 #include "counting/CDeptCPView.h"
+#include "counting/COccupancyDlg.h"
 #include "counting/CProdView.h"
 #include "counting/CountingScreens.h"
 #include "store/CCustomerData.h"
@@ -112,8 +113,7 @@ protected:
     }
     QStringList Messages() {
         QStringList out;
-        for (const auto& s : device.prompts().shown)
-            out << s.kind + u':' + s.text;
+        for (const auto& s : device.prompts().shown) out << s.kind + u':' + s.text;
         return out;
     }
 

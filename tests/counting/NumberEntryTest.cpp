@@ -13,17 +13,12 @@ struct FilterCase {
 
 TEST(NumberEntry, FilterRemovesOneKindPerPass) {
     const FilterCase cases[] = {
-        {"1234", false, "1234", false},
-        {"", true, "", false},
-        {"12a4", false, "124", true},
-        {"a1a2b", false, "12b", true},   // only the first kind goes
-        {"-12", false, "12", true},
-        {"-12", true, "-12", false},
-        {"-1-2-", true, "-12", true},    // later minus signs go, the leading one stays
-        {"1-2-", true, "12", true},
-        {"-1-2", false, "12", true},
-        {"12 ", true, "12", true},
-        {"1.5", true, "15", true},
+        {"1234", false, "1234", false}, {"", true, "", false},
+        {"12a4", false, "124", true},   {"a1a2b", false, "12b", true},  // only the first kind goes
+        {"-12", false, "12", true},     {"-12", true, "-12", false},
+        {"-1-2-", true, "-12", true},  // later minus signs go, the leading one stays
+        {"1-2-", true, "12", true},     {"-1-2", false, "12", true},
+        {"12 ", true, "12", true},      {"1.5", true, "15", true},
     };
     for (const auto& c : cases) {
         const FilterResult r = FilterNumberInput(QString::fromLatin1(c.in), c.minus);
@@ -35,8 +30,7 @@ TEST(NumberEntry, FilterRemovesOneKindPerPass) {
 TEST(NumberEntry, FilterRepeatedUntilCleanLeavesDigits) {
     QString text = QStringLiteral("a-1b2a-c3");
     int passes = 0;
-    for (FilterResult r; (r = FilterNumberInput(text, false)).removed; ++passes)
-        text = r.text;
+    for (FilterResult r; (r = FilterNumberInput(text, false)).removed; ++passes) text = r.text;
     EXPECT_EQ(text, QStringLiteral("123"));
     EXPECT_EQ(passes, 4);
 }
@@ -50,11 +44,11 @@ struct RangeCase {
 
 TEST(NumberEntry, ValidateAgainstRange) {
     const RangeCase cases[] = {
-        {"", 9999, 0, 0},          {"0", 9999, 0, 0},        {"9999", 9999, 0, 0},
-        {"10000", 9999, 0, 1},     {"-1", 9999, 0, 1},       {"-9999", 9999, -9999, 0},
+        {"", 9999, 0, 0},           {"0", 9999, 0, 0},       {"9999", 9999, 0, 0},
+        {"10000", 9999, 0, 1},      {"-1", 9999, 0, 1},      {"-9999", 9999, -9999, 0},
         {"-10000", 9999, -9999, 1}, {"-", 9999, -9999, -1},  {"a1", 9999, 0, -1},
-        {"1a", 9999, 0, -1},       {"1-", 9999, -9999, -1},  {"+5", 9999, 0, -1},
-        {"123456", -1, 0, 0},      {"-3", -1, 0, 1},         {"007", 9999, 0, 0},
+        {"1a", 9999, 0, -1},        {"1-", 9999, -9999, -1}, {"+5", 9999, 0, -1},
+        {"123456", -1, 0, 0},       {"-3", -1, 0, 1},        {"007", 9999, 0, 0},
         {"1000", 999, 0, 1},
     };
     for (const auto& c : cases)

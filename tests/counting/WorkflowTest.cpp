@@ -47,10 +47,12 @@ TEST_F(CountingTest, WholeCountWithKeysIsStoredAndSurvivesARestart) {
     EXPECT_EQ(Working("3_1045_R7_3012_40.xml"), QString::fromLatin1(kCountedCupboard));
     const QString custFile = Working("3_1045_R7.xml");
     EXPECT_TRUE(custFile.contains(QStringLiteral("<CountDate>20260304</CountDate>")));
-    EXPECT_TRUE(custFile.contains(QStringLiteral("<DeptID>3012</DeptID>\r\n\t\t\t<DeptNr>12</DeptNr>"
-                                                 "\r\n\t\t\t<DeptName>Surgery</DeptName>"
-                                                 "\r\n\t\t\t<Occ>85</Occ>")));
-    EXPECT_TRUE(custFile.contains(QStringLiteral("<CPName>Cupboard</CPName>\r\n\t\t\t\t\t<Status>2<")));
+    EXPECT_TRUE(
+        custFile.contains(QStringLiteral("<DeptID>3012</DeptID>\r\n\t\t\t<DeptNr>12</DeptNr>"
+                                         "\r\n\t\t\t<DeptName>Surgery</DeptName>"
+                                         "\r\n\t\t\t<Occ>85</Occ>")));
+    EXPECT_TRUE(
+        custFile.contains(QStringLiteral("<CPName>Cupboard</CPName>\r\n\t\t\t\t\t<Status>2<")));
     EXPECT_TRUE(custFile.endsWith(QStringLiteral("\r\n\t</Depts>\r\n</Cust>")));
 
     // The two other lines; after the last the export is offered.
