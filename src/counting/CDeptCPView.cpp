@@ -413,6 +413,9 @@ void CDeptCPView::StoreColumnRatio() {
 
 void CDeptCPView::OnNext() {
     Log(QStringLiteral("DEP. SELECTION Button NEXT pressed "));
+    // Without a line there is no consumption point to count.
+    if (m_list->topLevelItemCount() == 0)
+        return;
     Frame()->OnScreenCommand(Cmd::Advance);
 }
 

@@ -7,6 +7,7 @@
 #include "counting/CCustDayView.h"
 #include "counting/CDeptCPView.h"
 #include "counting/COccupancyDlg.h"
+#include "counting/CandidateDates.h"
 #include "counting/CProdView.h"
 #include "counting/CountingScreens.h"
 #include "store/CCustomerData.h"
