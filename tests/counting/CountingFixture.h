@@ -7,8 +7,8 @@
 #include "counting/CCustDayView.h"
 #include "counting/CDeptCPView.h"
 #include "counting/COccupancyDlg.h"
-#include "counting/CandidateDates.h"
 #include "counting/CProdView.h"
+#include "counting/CandidateDates.h"
 #include "counting/CountingScreens.h"
 #include "store/CCustomerData.h"
 #include "support/TestDevice.h"
@@ -94,6 +94,8 @@ protected:
             Key(c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_A, QString(c));
     }
     void Type(const char* text) { Type(QString::fromLatin1(text)); }
+    // The Up/Down arrow keys as the frame hands them to the screen.
+    void ListStep(int delta) { Key(delta < 0 ? Qt::Key_Up : Qt::Key_Down); }
     // Types a value into the product entry field and confirms it with Enter.
     void Count(const char* value) {
         ProdView()->Entry()->selectAll();

@@ -8,8 +8,7 @@ namespace {
 
 QStringList Items(const QComboBox* combo) {
     QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
     return out;
 }
 
@@ -37,10 +36,20 @@ TEST_F(CountingTest, DatesOfferedByReplenishmentType) {
         const char* label;
     };
     const Case cases[] = {
-        {"past week on a Wednesday", 1, QDate(2026, 3, 4), {1, 3},
-         {"Monday, March 2, 2026", "Wednesday, March 4, 2026"}, 1, "Date"},
-        {"coming week on a Sunday", 0, QDate(2026, 3, 8), {7, 1},
-         {"Sunday, March 8, 2026", "Monday, March 9, 2026"}, 0, "Day"},
+        {"past week on a Wednesday",
+         1,
+         QDate(2026, 3, 4),
+         {1, 3},
+         {"Monday, March 2, 2026", "Wednesday, March 4, 2026"},
+         1,
+         "Date"},
+        {"coming week on a Sunday",
+         0,
+         QDate(2026, 3, 8),
+         {7, 1},
+         {"Sunday, March 8, 2026", "Monday, March 9, 2026"},
+         0,
+         "Day"},
     };
     for (const Case& c : cases) {
         device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),

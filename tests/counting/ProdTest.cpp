@@ -1,0 +1,188 @@
+#include "counting/CountingFixture.h"
+
+#include <QRadioButton>
+
+namespace {
+
+// The product screen of the first line of a customer.
+class ProdTest : public CountingTest {
+protected:
+    CProdView* OpenProducts(const char* id = "1045") {
+        OpenDepartments(id);
+        device.prompts().occupancyAnswers = {QStringLiteral("80")};
+        Key(Qt::Key_Return);
+        device.prompts().clear();
+        return ProdView();
+    }
+    CCP* Cupboard() { return doc->CustData().FindDeptByNr(12)->FindCPByNr(5); }
+};
+
+TEST_F(ProdTest, EntryFilterKeepsDigitsAndTheAllowedMinus) {
+    struct Case {
+        const char* id;  // 1045 allows no negative stock, 2210 does
+        const char* typed;
+        const char* field;
+        QStringList messages;
+    };
+    const QString alpha = QStringLiteral(
+        "message:You tried to insert an alphanumerical character, this is not allowed here. "
+        "Please check if the alpha lock is turned off.");
+    const Case cases[] = {
+        {"1045", "-5", "5", {alpha}},
+        {"1045", "1a2", "12", {alpha}},
+        {"1045", "12345", "1234", {}},
+        {"2210", "-9999", "-9999", {}},
+        {"2210", "1-2", "12", {alpha}},
+        {"2210",
+         "12345",
+         "1234",
+         {QStringLiteral("message:Please enter a number between -9999 and 9999!")}},
+    };
+    for (const Case& c : cases) {
+        CProdView* prod = OpenProducts(c.id);
+        ASSERT_NE(prod, nullptr) << c.id;
+        prod->Entry()->selectAll();
+        Key(Qt::Key_Backspace);
+        Type(c.typed);
+        EXPECT_EQ(prod->Entry()->text(), QString::fromLatin1(c.field)) << c.typed;
+        EXPECT_EQ(Messages(), c.messages) << c.typed;
+        CloseApp();
+        MakeApp();
+    }
+}
+
+TEST_F(ProdTest, RefusedEntriesChangeNothing) {
+    CProdView* prod = OpenProducts();
+    Count("6");  // stored for the first product
+    ListStep(-1);
+    struct Case {
+        const char* entry;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1-2", "Invalid data entered!"},
+        {"-", "Invalid data entered!"},
+        {"-5", "Please enter a number between 0 and 9999!"},
+    };
+    for (const Case& c : cases) {
+        device.prompts().clear();
+        prod->Entry()->setText(QString::fromLatin1(c.entry));  // as pasted, past the filter
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Messages(), QStringList({QStringLiteral("message:") + c.message})) << c.entry;
+        EXPECT_EQ(prod->Entry()->text(), QStringLiteral("6")) << c.entry;
+        EXPECT_EQ(Cupboard()->GetQuantityText(0), QStringLiteral("6")) << c.entry;
+        EXPECT_EQ(doc->CurProductIndex, 0) << c.entry;
+    }
+}
+
+TEST_F(ProdTest, LastProductWithGapsAsksBeforeLeaving) {
+    CProdView* prod = OpenProducts();
+    Count("1");
+    Count("");  // empty: acceptable, stays uncounted
+    EXPECT_EQ(Cupboard()->GetQuantityText(1), QString());
+    EXPECT_EQ(Cupboard()->GetAllocatedQuantity(1), 25.0);  // aq = dq
+    device.prompts().okCancelAnswers = {2, 1};
+    Count("2");
+    ASSERT_EQ(ProdView(), prod);  // Cancel: back on the last product
+    EXPECT_EQ(doc->CurProductIndex, 2);
+    const auto asked = device.prompts().of(QStringLiteral("okCancel"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text,
+              QStringLiteral("Not all products are counted/ordered.\nGo to next department ?"));
+
+    Key(Qt::Key_Return);  // OK this time
+    ASSERT_NE(DeptView(), nullptr);
+    EXPECT_EQ(Column(DeptView()->List(), 2).first(), QStringLiteral("In Progress"));
+    EXPECT_TRUE(Working("3_1045_R7_3012_40.xml").contains(QStringLiteral("<q>2</q>")));
+}
+
+TEST_F(ProdTest, LeavingWithNothingCountedDropsTheProductFile) {
+    OpenProducts();
+    device.prompts().okCancelAnswers = {1};
+    Key(Qt::Key_Escape);
+    ASSERT_NE(DeptView(), nullptr);
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_40.xml")));
+    EXPECT_EQ(Column(DeptView()->List(), 2).first(), QStringLiteral("To Do"));
+    EXPECT_EQ(doc->DeptLineIndex, 1);
+}
+
+TEST_F(ProdTest, ServerQuantitiesPrefillAndLockFixedOrder) {
+    doc->Props.BDE = QStringLiteral("Y");
+    CProdView* prod = OpenProducts();
+    EXPECT_EQ(Column(prod->List(), 1), QStringList({"8", "25", "6"}));
+    EXPECT_EQ(prod->List()->topLevelItem(0)->foreground(1).color(), QColor(255, 51, 51));
+    EXPECT_EQ(prod->Entry()->text(), QStringLiteral("8"));
+    Count("9");
+    EXPECT_EQ(prod->List()->topLevelItem(0)->text(1), QStringLiteral("9"));
+    EXPECT_NE(prod->List()->topLevelItem(0)->foreground(1).color(), QColor(255, 51, 51));
+    ListStep(+1);
+    EXPECT_EQ(prod->Entry()->text(), QStringLiteral("6"));
+    EXPECT_TRUE(prod->FixedOrderChecked());
+    EXPECT_FALSE(prod->RadiosEnabled());
+}
+
+TEST_F(ProdTest, FixedPropertyChoosesFixedOrderForAnEmptyOrderItem) {
+    doc->Props.Fixed = QStringLiteral("Y");
+    CProdView* prod = OpenProducts();
+    ListStep(+1);
+    ListStep(+1);
+    EXPECT_EQ(prod->KindText(), QStringLiteral("ORDER"));
+    EXPECT_TRUE(prod->FixedOrderChecked());
+    EXPECT_TRUE(prod->RadiosEnabled());
+    Count("4");  // the last product; leaving with the others uncounted (OK)
+    EXPECT_TRUE(
+        Working("3_1045_R7_3012_40.xml").contains(QStringLiteral("<q>4</q>\r\n\t\t<x>Y</x>")));
+}
+
+TEST_F(ProdTest, SequenceMovesReorderTheStoredProducts) {
+    CProdView* prod = OpenProducts();
+    frame->OnScreenCommand(Cmd::Down);  // Bed sheet below Pillow case
+    EXPECT_EQ(Column(prod->List(), 0), QStringList({"Pillow case", "Bed sheet", "Blanket"}));
+    EXPECT_EQ(doc->CurProductIndex, 1);
+    frame->OnScreenCommand(Cmd::AllDown);
+    EXPECT_EQ(Column(prod->List(), 0), QStringList({"Pillow case", "Blanket", "Bed sheet"}));
+    EXPECT_EQ(doc->CurProductIndex, 2);
+    frame->OnScreenCommand(Cmd::AllDown);  // already last: nothing moves
+    frame->OnScreenCommand(Cmd::Up);
+    EXPECT_EQ(Column(prod->List(), 0), QStringList({"Pillow case", "Bed sheet", "Blanket"}));
+    frame->OnScreenCommand(Cmd::AllUp);
+    EXPECT_EQ(Column(prod->List(), 0), QStringList({"Bed sheet", "Pillow case", "Blanket"}));
+    EXPECT_EQ(doc->CurProductIndex, 0);
+    frame->OnScreenCommand(Cmd::AllDown);
+    ListStep(-1);
+    ListStep(-1);
+    ListStep(-1);  // stops at the first product
+    EXPECT_EQ(doc->CurProductIndex, 0);
+    Count("1");  // Pillow case, now first
+    Count("2");
+    Count("3");
+    const QString file = Working("3_1045_R7_3012_40.xml");
+    EXPECT_LT(file.indexOf(QStringLiteral("Pillow case")), file.indexOf(QStringLiteral("Blanket")));
+    EXPECT_LT(file.indexOf(QStringLiteral("Blanket")), file.indexOf(QStringLiteral("Bed sheet")));
+}
+
+TEST_F(ProdTest, OccupancyIsAskedPerDepartmentAndCanBeCancelled) {
+    OpenDepartments();
+    device.prompts().occupancyAnswers = {std::nullopt};
+    Key(Qt::Key_Return);
+    EXPECT_EQ(frame->CurrentScreen(), Screen::DeptCP);  // cancelled: stays
+    EXPECT_EQ(doc->CustData().FindDeptByNr(12)->Occ, 80);
+    const auto asked = device.prompts().of(QStringLiteral("occupancy"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Surgery"));
+
+    device.prompts().occupancyAnswers = {QString()};  // cleared field
+    Key(Qt::Key_Return);
+    ASSERT_NE(ProdView(), nullptr);
+    device.prompts().okCancelAnswers = {1};
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Working("3_1045_R7.xml").contains(QStringLiteral("<Occ>0</Occ>")));
+}
+
+TEST_F(ProdTest, CustomerWithoutOccupancyGoesStraightToProducts) {
+    OpenProducts("2210");
+    EXPECT_NE(ProdView(), nullptr);
+    EXPECT_TRUE(device.prompts().of(QStringLiteral("occupancy")).isEmpty());
+}
+
+}  // namespace
