@@ -1,0 +1,155 @@
+#include "counting/CountingFixture.h"
+
+#include "config/Log.h"
+
+#include <QHeaderView>
+
+namespace {
+
+class DeptTest : public CountingTest {
+protected:
+    int CurrentLine() const {
+        return DeptView()->List()->indexOfTopLevelItem(DeptView()->List()->currentItem());
+    }
+    // Counts every product of the picked line (occupancy answered) and returns.
+    void CountLine(const char* value) {
+        device.prompts().occupancyAnswers = {QStringLiteral("50")};
+        frame->OnScreenCommand(Cmd::Advance);
+        while (ProdView()) Count(value);
+    }
+};
+
+TEST_F(DeptTest, ScannedCodesPickTheirLine) {
+    doc->Props.ScanDepartmentID = QStringLiteral("Y");
+    CDeptCPView* view = OpenDepartments();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ScanField()->hasFocus());
+    struct Case {
+        const char* code;
+        int line;  // selected afterwards
+        const char* message;
+    };
+    const Case cases[] = {
+        {"012006", 1, ""},
+        {"3001", 2, ""},
+        {"12005", 0, ""},
+        {"123", 0, "message:Department does not exist!"},
+        {"99001", 0, "message:Department does not exist!"},
+        {"1x2006", 1, "message:Scan Department ID"},
+    };
+    for (const Case& c : cases) {
+        view->ScanField()->clear();
+        frame->ActiveView()->setFocus();
+        view->ScanField()->setFocus();
+        device.prompts().clear();
+        Type(c.code);
+        EXPECT_EQ(CurrentLine(), c.line) << c.code;
+        if (QByteArray(c.message).startsWith("message:Scan")) {
+            EXPECT_EQ(Messages(), QStringList({QString::fromLatin1(c.message)})) << c.code;
+            continue;
+        }
+        if (!*c.message)
+            continue;
+        Key(Qt::Key_Return);  // the scanner's Enter
+        EXPECT_EQ(Messages(), QStringList({QString::fromLatin1(c.message)})) << c.code;
+        EXPECT_TRUE(view->ScanField()->text().isEmpty()) << c.code;
+        EXPECT_EQ(frame->CurrentScreen(), Screen::DeptCP) << c.code;
+    }
+
+    // A known code with Enter goes on to that line's products.
+    view->ScanField()->clear();
+    Type("3001");
+    device.prompts().occupancyAnswers = {QStringLiteral("60")};
+    Key(Qt::Key_Return);
+    ASSERT_NE(ProdView(), nullptr);
+    EXPECT_EQ(doc->SelDeptNr, 3.0);
+    EXPECT_EQ(doc->SelCPNr, 1.0);
+}
+
+TEST_F(DeptTest, LineIndexIsClampedAndArrowsStep) {
+    struct Case {
+        int indexOnReturn;  // DeptLineIndex after the product screen added its 1
+        int selected;
+    };
+    OpenDepartments();
+    for (const Case c : {Case{11, 2}, Case{-1, 0}}) {
+        device.prompts().occupancyAnswers = {QStringLiteral("50")};
+        Key(Qt::Key_Return);
+        ASSERT_NE(ProdView(), nullptr);
+        doc->DeptLineIndex = c.indexOnReturn - 1;
+        device.prompts().okCancelAnswers = {1};
+        Key(Qt::Key_Escape);
+        ASSERT_NE(DeptView(), nullptr);
+        EXPECT_EQ(CurrentLine(), c.selected) << c.indexOnReturn;
+    }
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CurrentLine(), 2);
+    EXPECT_EQ(doc->SelDeptNr, 3.0);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CurrentLine(), 1);
+    EXPECT_EQ(doc->SelCPNr, 6.0);
+}
+
+TEST_F(DeptTest, ExportLeaveCheck) {
+    bool exported = false;
+    frame->SetExportHandler([&] {
+        exported = true;
+        return true;
+    });
+    OpenDepartments();
+
+    // Nothing counted anywhere: nothing to export.
+    frame->OnScreenCommand(Cmd::Export);
+    EXPECT_EQ(Messages(), QStringList({"message:There are no counts filled to be exported"}));
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(frame->CurrentScreen(), Screen::DeptCP);
+
+    // Some counted: asked first; Cancel stays.
+    CountLine("1");
+    device.prompts().clear();
+    device.prompts().okCancelAnswers = {2};
+    frame->OnScreenCommand(Cmd::Export);
+    const auto asked = device.prompts().of(QStringLiteral("okCancel"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Question"));
+    EXPECT_EQ(asked[0].text,
+              QStringLiteral("Not all departments are counted!\nDo you want to export them ?"));
+    EXPECT_FALSE(exported);
+
+    // Back asks the same with its own question.
+    device.prompts().clear();
+    device.prompts().okCancelAnswers = {2};
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(device.prompts().of(QStringLiteral("okCancel")).value(0).text,
+              QStringLiteral("Not all departments are counted!\nDo you want to continue ?"));
+    EXPECT_EQ(frame->CurrentScreen(), Screen::DeptCP);
+
+    // All done: the export starts when the offer is taken.
+    device.prompts().okCancelAnswers = {2};  // "No" to the first offer
+    CountLine("1");
+    CountLine("1");
+    EXPECT_FALSE(exported);
+    device.prompts().clear();
+    frame->OnScreenCommand(Cmd::Export);
+    EXPECT_TRUE(exported);
+    EXPECT_TRUE(device.prompts().of(QStringLiteral("okCancel")).isEmpty());
+    EXPECT_EQ(frame->CurrentScreen(), Screen::CustDay);
+}
+
+TEST_F(DeptTest, NameColumnWidthIsKept) {
+    CDeptCPView* view = OpenDepartments();
+    const int usable = view->List()->contentsRect().width() - 13;
+    EXPECT_EQ(view->List()->columnWidth(1), int(usable * 0.47));
+    view->List()->header()->resizeSection(1, usable / 2);
+    EXPECT_TRUE(doc->ColumnWidthChanged);
+    Key(Qt::Key_Escape);  // back to screen 2 (nothing counted: OK)
+    EXPECT_EQ(ReadGridLayout(QString()), QStringLiteral("0.50"));
+    frame->OnScreenCommand(Cmd::Advance);
+    Flush();
+    ASSERT_NE(DeptView(), nullptr);
+    EXPECT_EQ(DeptView()->List()->columnWidth(1), int(usable * 0.50));
+}
+
+}  // namespace
