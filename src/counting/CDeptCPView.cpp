@@ -378,7 +378,10 @@ bool CDeptCPView::CanLeave(bool forExport) {
 bool CDeptCPView::AllDoneCheck() {
     CMervoDoc* doc = GetDocument();
     CCustomerData& data = doc->CustData();
-    data.LoadCustomerData();
+    // Counts whose save failed are still only in memory: reading the file
+    // again would drop them.
+    if (!data.IsModified())
+        data.LoadCustomerData();
     doc->OccYN = data.OccYN;
     doc->NegStockYN = data.NegStockYN;
     FillList();

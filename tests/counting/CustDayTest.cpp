@@ -132,3 +132,33 @@ TEST_F(CountingTest, EmptyCatalogLeavesEmptyListsAndDoesNotBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Routes of both kinds in one catalog: each customer is offered its own way.
+TEST_F(CountingTest, MixedCatalogOffersEveryCustomerInItsOwnWay) {
+    device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),
+                 "<Catalog><Custs>"
+                 "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
+                 "<Day><DayNr>5</DayNr><DayID>1</DayID><Routes><Route><RouteCode>A</RouteCode>"
+                 "<RouteDesc>Ahead</RouteDesc><ReplType>0</ReplType></Route></Routes></Day>"
+                 "</Days></Cust>"
+                 "<Cust><CustNr>2</CustNr><CustName>Daily</CustName><CustID>2</CustID><Days>"
+                 "<Day><DayNr>1</DayNr><DayID>2</DayID><Routes><Route><RouteCode>B</RouteCode>"
+                 "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
+                 "</Days></Cust></Custs></Catalog>");
+    doc->ReplType = 3;
+    CCustDayView* view = OpenCustDay();
+    EXPECT_EQ(Items(view->CustomerCombo()), QStringList({"Weekly", "Daily"}));
+    EXPECT_EQ(Items(view->DayCombo()), QStringList({"Friday, March 6, 2026"}));
+    EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Ahead"}));
+
+    view->CustomerCombo()->setCurrentIndex(1);
+    emit view->CustomerCombo()->activated(1);
+    EXPECT_EQ(Items(view->DayCombo()), QStringList({"Monday, March 2, 2026"}));
+    EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Behind"}));
+    EXPECT_EQ(qobject_cast<QLabel*>(view->Control(CCustDayView::IdDayLabel))->text(),
+              QStringLiteral("Date"));
+}
+
+}  // namespace

@@ -186,3 +186,24 @@ TEST_F(ProdTest, CustomerWithoutOccupancyGoesStraightToProducts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProdTest, AllocatedEntryStoresTheAllocatedQuantity) {
+    CProdView* prod = OpenProducts();
+    Count("6");  // q 6, aq = dq 8 - 6
+    ListStep(-1);
+    EXPECT_EQ(Cupboard()->GetAllocatedQuantity(0), 2.0);
+    frame->OnScreenCommand(Cmd::Allocated);
+    EXPECT_TRUE(prod->IsAllocatedMode());
+    EXPECT_EQ(prod->Entry()->text(), QStringLiteral("2"));
+    prod->Entry()->selectAll();
+    Type("5");
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(prod->IsAllocatedMode());
+    EXPECT_EQ(Cupboard()->GetAllocatedQuantity(0), 5.0);
+    EXPECT_EQ(Cupboard()->GetQuantityText(0), QStringLiteral("6"));
+    EXPECT_EQ(doc->CurProductIndex, 1);
+}
+
+}  // namespace
