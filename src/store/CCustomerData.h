@@ -46,8 +46,9 @@ public:
 
     // Switches to the customer/day/route: nothing changes (true) when the
     // keys are the current ones and *reloadRequested is false; otherwise
-    // clears *reloadRequested, takes all values and loads the customer data
-    // file, answering whether that succeeded. reloadRequested may be null.
+    // clears *reloadRequested, saves pending changes of another selection,
+    // takes all values and loads the customer data file, answering whether
+    // that succeeded (on failure no departments remain). reloadRequested may be null.
     bool Select(const QString& routeCode, double custNr, int dayNr, double dayId,
                 const QString& dayDesc, const QString& routeDesc, double routeId,
                 const QString& custName, double custId, bool* reloadRequested);
