@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "store/DataFiles.h"
 #include "store/FileUtil.h"
+#include "store/TextUtil.h"
 #include "store/XmlAccess.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,4 +36,16 @@ int CPlantConfig::LoadConfig() {
     m_PlantZip = NormaliseText(ChildText(root, u"PlantZip"_s));
     m_PlantNumber = NormaliseText(ChildText(root, u"PlantNumber"_s));
     return 0;
+}
+
+QString BuildConfigText(int fileVersion, const QString& plantNumber, const QString& plantName,
+                        const QString& plantAddress, const QString& plantCity,
+                        const QString& plantState, const QString& plantZip) {
+    return u"<Config>\r\n\t<FileVersion>"_s + QString::number(fileVersion) +
+           u"</FileVersion>\r\n\t<PlantNumber>"_s + EscapeXml(plantNumber) +
+           u"</PlantNumber>\r\n\t<PlantName>"_s + EscapeXml(plantName) +
+           u"</PlantName>\r\n\t<PlantAddress>"_s + EscapeXml(plantAddress) +
+           u"</PlantAddress>\r\n\t<PlantCity>"_s + EscapeXml(plantCity) +
+           u"</PlantCity>\r\n\t<PlantState>"_s + EscapeXml(plantState) +
+           u"</PlantState>\r\n\t<PlantZip>"_s + EscapeXml(plantZip) + u"</PlantZip>\r\n</Config>"_s;
 }

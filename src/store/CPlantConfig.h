@@ -30,3 +30,8 @@ private:
     QString m_PlantNumber;
     QString m_storagePrefix;
 };
+
+// The Config.xml text as the import writes it (texts escaped here).
+QString BuildConfigText(int fileVersion, const QString& plantNumber, const QString& plantName,
+                        const QString& plantAddress, const QString& plantCity,
+                        const QString& plantState, const QString& plantZip);

@@ -25,6 +25,10 @@ TEST_F(PlantConfigTest, RestoresFromTheBackupAndReadsEveryField) {
     EXPECT_EQ(config.GetPlantCity(), u"Springfield"_s);
     EXPECT_EQ(config.GetPlantState(), u"IL"_s);
     EXPECT_EQ(config.GetPlantZip(), u"62701"_s);
+    EXPECT_EQ(BuildConfigText(703, u"12"_s, u"Wash & Fold"_s, u"1 Main St"_s, u"Springfield"_s,
+                              u"IL"_s, u"62701"_s)
+                  .toLatin1(),
+              kConfig);
 }
 
 TEST_F(PlantConfigTest, ElementOrderDoesNotMatterAndMissingFilesKeepTheFields) {
