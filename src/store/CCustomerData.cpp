@@ -194,7 +194,10 @@ int CCustomerData::LoadProducts(double deptId, double cpId) {
 }
 
 int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
-    if (cp.HasProductDetails())
+    // Products in memory are the current ones. Any product counts here, not
+    // only one with details: products without d, s, f and o would otherwise
+    // be appended again on every load.
+    if (cp.GetProductCount() > 0)
         return 0;
     const QString name = ProductsFileName(dept.DeptID, cp.CPID);
     if (name.isEmpty()) {

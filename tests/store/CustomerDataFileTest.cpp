@@ -95,6 +95,14 @@ TEST_F(CustomerDataFileTest, ProductsFromTheBackupStartUncounted) {
     EXPECT_EQ(data.LoadProducts(12, 41), 0);
     EXPECT_EQ(cp->GetProductCount(), 2);
 
+    // Products without any details are not read a second time either.
+    device.write(kWork + u"3_1045_R7_13_50.xml"_s,
+                 "<Prds><Prd><i>1</i><q>2</q></Prd><Prd><i>2</i></Prd></Prds>");
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(data.LoadProducts(13, 50), 0);
+        EXPECT_EQ(data.FindDept(13)->FindCP(50)->GetProductCount(), 2);
+    }
+
     EXPECT_EQ(data.LoadProducts(12, 99), -1);
     EXPECT_EQ(data.LoadProducts(99, 40), -1);
 }
