@@ -267,3 +267,33 @@ TEST_F(FrameTest, ExitStoresTheDepartmentColumnWhenItWasResized) {
         {Screen::DeptCP, ScriptedView::HookColumns}};
     EXPECT_EQ(script.calls, expected);
 }
+
+TEST_F(FrameTest, NoCommandOrKeyLeavesTheFrameWithoutAScreen) {
+    WriteData(QStringLiteral("7"), {0, 1});
+    ASSERT_TRUE(frame.Start());
+    frame.SetExportHandler([] { return true; });
+    frame.SetImportHandler([](bool) {});
+    frame.SetPrintHandler([] {});
+    const int keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Left,
+                        Qt::Key_Escape};
+    // Walk forward with each command in turn, pressing every key on the way.
+    for (int round = 0; round < 3; ++round) {
+        for (std::uint32_t command = Cmd::First; command <= Cmd::Last; ++command) {
+            script.nextStays = command % 2 == 0;
+            device.prompts().passwordAnswers.push_back(true);
+            device.prompts().occupancyAnswers.push_back(QStringLiteral("50"));
+            frame.ExecuteCommand(command);
+            frame.OnScreenCommand(command);
+            for (int key : keys) {
+                frame.SetUpDownNavigation(key == Qt::Key_Down);
+                frame.SetReturnAdvances(round != 1);
+                PressKey(frame.ActiveView(), key);
+                ASSERT_NE(frame.ActiveView(), nullptr);
+                ASSERT_GE(frame.CurrentScreen(), Screen::Start);
+                ASSERT_LT(frame.CurrentScreen(), Screen::Count);
+                EXPECT_FALSE(frame.ActiveView()->isHidden());
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
