@@ -26,14 +26,15 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Mervo linen-room handheld"));
     parser.addHelpOption();
     QCommandLineOption deviceRoot(
-        QStringLiteral("device-root"),
-        QStringLiteral("Host folder that holds the device's files."), QStringLiteral("DIR"),
+        QStringLiteral("device-root"), QStringLiteral("Host folder that holds the device's files."),
+        QStringLiteral("DIR"),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
             QStringLiteral("/device"));
     parser.addOption(deviceRoot);
     QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QStringLiteral("Render the start screen into FILE (PNG) and quit."), QStringLiteral("FILE"));
+        QStringLiteral("Render the start screen into FILE (PNG) and quit."),
+        QStringLiteral("FILE"));
     parser.addOption(screenshot);
     parser.process(qtApp);
 

@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CColorControl.h"
 #include "app/CMervoDoc.h"
 #include "app/CMervoFormView.h"
 #include "app/TaskSelectionView.h"
@@ -82,13 +83,13 @@ void CMainFrame::CreateMenuBar() {
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
     m_menuBar->setFixedSize(kScreenWidth, kMenuBarHeight);
     m_menuBar->setAutoFillBackground(true);
-    m_menuBar->setStyleSheet(QStringLiteral(
-        "QWidget#menuBar { background: #203a6b; }"
-        "QToolButton { color: white; background: transparent; border: none;"
-        " font-weight: bold; padding: 0 4px; }"
-        "QToolButton:pressed, QToolButton:open { background: #3b5b99; }"
-        "QToolButton:disabled { color: #8090b0; }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menuBar->setStyleSheet(
+        QStringLiteral("QWidget#menuBar { background: #203a6b; }"
+                       "QToolButton { color: white; background: transparent; border: none;"
+                       " font-weight: bold; padding: 0 4px; }"
+                       "QToolButton:pressed, QToolButton:open { background: #3b5b99; }"
+                       "QToolButton:disabled { color: #8090b0; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* row = new QHBoxLayout(m_menuBar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -129,8 +130,7 @@ QAction* CMainFrame::CommandAction(std::uint32_t command) const {
     for (QMenu* menu : {m_appMenu, m_actionsMenu, m_helpMenu}) {
         const auto actions = menu->actions();
         for (QAction* action : actions) {
-            if (!action->isSeparator() &&
-                action->property(kCommandProperty).toUInt() == command)
+            if (!action->isSeparator() && action->property(kCommandProperty).toUInt() == command)
                 return action;
         }
     }
@@ -204,8 +204,8 @@ void CMainFrame::BuildScreenMenu(int screen) {
         if (screen == Screen::Prod && m_doc->CountDate != 0 && i != 0 && i != n - 1)
             continue;
         const CCommandEntry& entry = table[i];
-        auto* action = new QAction(
-            m_doc->Text(QString::number(entry.id), entry.defaultText), m_actionsMenu);
+        auto* action =
+            new QAction(m_doc->Text(QString::number(entry.id), entry.defaultText), m_actionsMenu);
         action->setProperty(kCommandProperty, static_cast<uint>(entry.id));
         const std::uint32_t id = entry.id;
         connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
@@ -438,8 +438,8 @@ bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, 
         Platform::Ui().softKeyboard(false);
         if (m_doc->OccYN == u"Y") {
             if (CDept* dept = m_doc->PickedDept()) {
-                const std::optional<QString> answer = Platform::Ui().occupancy(
-                    dept->DeptName, QString::number(dept->Occ));
+                const std::optional<QString> answer =
+                    Platform::Ui().occupancy(dept->DeptName, QString::number(dept->Occ));
                 if (!answer) {
                     if (old) {
                         old->show();
@@ -525,14 +525,15 @@ void CMainFrame::OnAbout() {
 // --- Layout ------------------------------------------------------------------------
 
 void CMainFrame::LayoutScreenControls(int b1, int b2, int b3, int b4, int b5, int b6,
-                                      QWidget* background, bool narrow, int titleHeight,
-                                      int gap) {
+                                      QWidget* background, bool narrow, int titleHeight, int gap) {
     CScreenView* view = m_view.data();
     if (!view)
         return;
-    if (background) {
+    if (auto* colored = dynamic_cast<CColorControl*>(background)) {
+        colored->SetBkColor(SysColor(SysBtnFace));
+    } else if (background) {
         QPalette pal = background->palette();
-        pal.setColor(QPalette::Window, palette().color(QPalette::Button));
+        pal.setColor(QPalette::Window, pal.color(QPalette::Button));
         background->setPalette(pal);
         background->setAutoFillBackground(true);
     }

@@ -19,14 +19,14 @@ CMervoDoc::CMervoDoc()
                                  entry(Cmd::Settings, "Settings")};
     m_commands[Screen::Settings] = {entry(Cmd::Ok, "Ok"), entry(Cmd::Cancel, "Cancel")};
     m_commands[Screen::CustDay] = {entry(Cmd::Department, "Departments")};
-    m_commands[Screen::DeptCP] = {entry(Cmd::Products, "Products"),
-                                  entry(Cmd::Export, "Export"), entry(Cmd::Print, "Print")};
+    m_commands[Screen::DeptCP] = {entry(Cmd::Products, "Products"), entry(Cmd::Export, "Export"),
+                                  entry(Cmd::Print, "Print")};
     m_commands[Screen::Prod] = {entry(Cmd::NextProduct, "Next Product"), entry(Cmd::Up, "Up"),
                                 entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
                                 entry(Cmd::AllDown, "All down")};
-    m_commands[Screen::Allocate] = {entry(Cmd::NextAllocate, "Next Product"),
-                                    entry(Cmd::Up, "Up"), entry(Cmd::AllUp, "All Up"),
-                                    entry(Cmd::Down, "Down"), entry(Cmd::AllDown, "All down")};
+    m_commands[Screen::Allocate] = {entry(Cmd::NextAllocate, "Next Product"), entry(Cmd::Up, "Up"),
+                                    entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
+                                    entry(Cmd::AllDown, "All down")};
     // The log writes only while this document's DebugModeActive is not "N".
     SetLogSwitch([this] { return Props.DebugModeActive; });
 }
@@ -74,8 +74,7 @@ bool CMervoDoc::IsCommandListed(int screen, std::uint32_t id, bool* enabled) con
 }
 
 void CMervoDoc::SetCommandEnabled(bool enabled, int screen, int index) {
-    if (screen < 0 || screen >= Screen::Count || index < 0 ||
-        index >= m_commands[screen].size())
+    if (screen < 0 || screen >= Screen::Count || index < 0 || index >= m_commands[screen].size())
         return;
     CCommandEntry& entry = m_commands[screen][index];
     entry.enabled = enabled;

@@ -59,19 +59,19 @@ public:
 
     // --- Selection -----------------------------------------------------------
 
-    double CustNr = 0;         // selected customer's CustNr; 0 = none
-    QString RouteCode;         // selected route
-    int DayNr = 0;             // selected day number
+    double CustNr = 0;           // selected customer's CustNr; 0 = none
+    QString RouteCode;           // selected route
+    int DayNr = 0;               // selected day number
     std::int64_t CountDate = 0;  // selected delivery date, seconds since 1970; 0 = none
-    double SelDeptNr = 0;      // department of the picked line
-    double SelCPNr = 0;        // consumption point of the picked line
+    double SelDeptNr = 0;        // department of the picked line
+    double SelCPNr = 0;          // consumption point of the picked line
     int CurProductIndex = 0;
     int DeptLineIndex = -1;
-    int Task = 0;              // 0 order for the linen room, other: allocation
+    int Task = 0;  // 0 order for the linen room, other: allocation
     // Catalog's aggregate ReplType (0, 1, 3 mixed, -1 no file, -2 no route);
     // 999 until the start screen's data check has passed.
     int ReplType = 999;
-    QString OccYN;       // copies of the selected customer's flags
+    QString OccYN;  // copies of the selected customer's flags
     QString NegStockYN;
 
     // --- Flags -----------------------------------------------------------------

@@ -119,8 +119,8 @@ void CMervoFormView::OnActivateView() {
     m_settingsButton->SetIcons(IconSettings, IconSettingsPressed, IconSettingsDisabled);
     m_importButton->SetIcons(IconImport, IconImportPressed, IconImportDisabled);
     m_startButton->SetIcons(IconNext, IconNextPressed, IconNextDisabled);
-    Frame()->LayoutScreenControls(IDC_SETTINGS, IDC_IMPORT, IDC_START, 0, 0, 0, m_statusLine,
-                                  false, 20, 2);
+    Frame()->LayoutScreenControls(IDC_SETTINGS, IDC_IMPORT, IDC_START, 0, 0, 0, m_statusLine, false,
+                                  20, 2);
 }
 
 void CMervoFormView::UpdateData() {
@@ -139,8 +139,7 @@ void CMervoFormView::OnStart() {
     // Read before the command: a successful Start replaces this view.
     const QString prefix = GetDocument()->Prefix();
     Frame()->OnScreenCommand(Cmd::Start);
-    WriteLog(prefix,
-             QStringLiteral("Mervo Version: ") + AppVersion() + QStringLiteral(" TEST: N"),
+    WriteLog(prefix, QStringLiteral("Mervo Version: ") + AppVersion() + QStringLiteral(" TEST: N"),
              true, 0);
 }
 
@@ -150,8 +149,8 @@ void CMervoFormView::OnSettings() {
 }
 
 void CMervoFormView::OnImport() {
-    WriteLog(GetDocument()->Prefix(), QStringLiteral("Mervo Form View Button IMPORT Pressed"),
-             true, 0);
+    WriteLog(GetDocument()->Prefix(), QStringLiteral("Mervo Form View Button IMPORT Pressed"), true,
+             0);
     m_importButton->ResetDrawState();
     Frame()->OnScreenCommand(Cmd::Import);
 }
@@ -173,9 +172,9 @@ bool CMervoFormView::LoadPlantDetails() {
         m_version = AppVersion();
         m_plantName = EscapeAmpersands(plant.GetPlantName());
         m_plantAddress = EscapeAmpersands(plant.GetPlantAddress());
-        m_plantCity = EscapeAmpersands(plant.GetPlantCity() + QLatin1Char(' ') +
-                                       plant.GetPlantState() + QLatin1Char(' ') +
-                                       plant.GetPlantZip());
+        m_plantCity =
+            EscapeAmpersands(plant.GetPlantCity() + QLatin1Char(' ') + plant.GetPlantState() +
+                             QLatin1Char(' ') + plant.GetPlantZip());
     }
     UpdateData();
     return read;
@@ -193,9 +192,9 @@ bool CMervoFormView::CheckDataVersion() {
         doc->Text(QStringLiteral("17"),
                   QStringLiteral("Error Starting Application: version mistmach.")) +
         QLatin1Char('\n') +
-        doc->Text(QStringLiteral("18"), QStringLiteral("Application version = ")) +
-        AppVersion() + QLatin1Char('\n') +
-        doc->Text(QStringLiteral("19"), QStringLiteral("XML Data version = ")) + fileVersion;
+        doc->Text(QStringLiteral("18"), QStringLiteral("Application version = ")) + AppVersion() +
+        QLatin1Char('\n') + doc->Text(QStringLiteral("19"), QStringLiteral("XML Data version = ")) +
+        fileVersion;
     Platform::Ui().messageBox(doc->Text(QStringLiteral("20"), QStringLiteral("Abort Application")),
                               text, Prompts::Icon::Stop);
     return false;

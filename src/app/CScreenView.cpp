@@ -7,7 +7,10 @@ const char kIdProperty[] = "mervoControlId";
 }
 
 CScreenView::CScreenView(CMainFrame* frame, CMervoDoc* doc, int screenNumber)
-    : QWidget(frame ? frame->ScreenArea() : nullptr), m_frame(frame), m_doc(doc), m_screen(screenNumber) {}
+    : QWidget(frame ? frame->ScreenArea() : nullptr),
+      m_frame(frame),
+      m_doc(doc),
+      m_screen(screenNumber) {}
 
 CScreenView::~CScreenView() = default;
 

@@ -30,8 +30,7 @@ protected:
         style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect().adjusted(6, 2, -6, -2),
-                         Qt::AlignCenter | Qt::TextWordWrap, text());
+        painter.drawText(rect().adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
     }
 };
 
@@ -76,7 +75,8 @@ void TaskSelectionView::OnActivateView() {
     CMervoDoc* doc = GetDocument();
     m_title = doc->Text(QStringLiteral("1"), QStringLiteral("Start Screen"));
     m_titleLabel->setText(m_title);
-    m_allocate->setText(doc->Text(QStringLiteral("143"), QStringLiteral("Allocate to Departments")));
+    m_allocate->setText(
+        doc->Text(QStringLiteral("143"), QStringLiteral("Allocate to Departments")));
     m_order->setText(doc->Text(QStringLiteral("144"), QStringLiteral("Order for Linen Room")));
     m_allocate->setFont(m_buttonFont);
     m_order->setFont(m_buttonFont);

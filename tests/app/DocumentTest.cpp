@@ -68,6 +68,7 @@ TEST_F(DocumentTest, TextFallsBackToTheBuiltInDefault) {
     device.write(QStringLiteral("\\Program Files\\Mervo\\Orvik_Test.txt"), "23=Aktionen\n");
     doc.LangTable.SetFileName(QStringLiteral("\\Program Files\\Mervo\\Orvik_Test.txt"));
     doc.LangTable.Load();
-    EXPECT_EQ(doc.Text(QStringLiteral("23"), QStringLiteral("Actions")), QStringLiteral("Aktionen"));
+    EXPECT_EQ(doc.Text(QStringLiteral("23"), QStringLiteral("Actions")),
+              QStringLiteral("Aktionen"));
     EXPECT_EQ(doc.Text(27, QStringLiteral("Help")), QStringLiteral("Help"));
 }

@@ -66,9 +66,9 @@ TEST_F(FrameTest, ActionsMenuFollowsSettingsTaskAndCountDate) {
         doc.Task = c.task;
         doc.CountDate = c.countDate;
         frame.BuildScreenMenu(c.screen);
-        EXPECT_EQ(ActionIds(), c.expected) << "screen " << c.screen << " seq " << c.allowSeq
-                                           << " print " << c.allowPrint << " task " << c.task
-                                           << " date " << c.countDate;
+        EXPECT_EQ(ActionIds(), c.expected)
+            << "screen " << c.screen << " seq " << c.allowSeq << " print " << c.allowPrint
+            << " task " << c.task << " date " << c.countDate;
         EXPECT_EQ(frame.CurrentScreen(), c.screen);
         EXPECT_TRUE(frame.CommandAction(Cmd::Back)->isEnabled());
     }
@@ -274,8 +274,8 @@ TEST_F(FrameTest, NoCommandOrKeyLeavesTheFrameWithoutAScreen) {
     frame.SetExportHandler([] { return true; });
     frame.SetImportHandler([](bool) {});
     frame.SetPrintHandler([] {});
-    const int keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Left,
-                        Qt::Key_Escape};
+    const int keys[] = {Qt::Key_Up,    Qt::Key_Down, Qt::Key_Return,
+                        Qt::Key_Right, Qt::Key_Left, Qt::Key_Escape};
     // Walk forward with each command in turn, pressing every key on the way.
     for (int round = 0; round < 3; ++round) {
         for (std::uint32_t command = Cmd::First; command <= Cmd::Last; ++command) {

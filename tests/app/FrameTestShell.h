@@ -26,8 +26,15 @@ struct ScreenScript {
 // A minimal screen of the counting workflow: answers from the script.
 class ScriptedView : public CScreenView {
 public:
-    enum Hook : std::uint32_t { HookCanLeave = 1, HookCanLeaveExport, HookNext, HookAccept,
-                                HookTypedId, HookStep, HookColumns };
+    enum Hook : std::uint32_t {
+        HookCanLeave = 1,
+        HookCanLeaveExport,
+        HookNext,
+        HookAccept,
+        HookTypedId,
+        HookStep,
+        HookColumns
+    };
     ScriptedView(CMainFrame* frame, CMervoDoc* doc, int screen, ScreenScript* script)
         : CScreenView(frame, doc, screen), m_script(script) {}
 
@@ -71,7 +78,9 @@ protected:
             });
         }
     }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // Config.xml and Catalog.xml of a device that has imported data.
     void WriteData(const QString& fileVersion, const QList<int>& routeTypes) {
@@ -81,10 +90,9 @@ protected:
         QByteArray routes;
         int id = 1;
         for (int type : routeTypes) {
-            routes += "<Route><RouteCode>R" + QByteArray::number(id) +
-                      "</RouteCode><RouteID>" + QByteArray::number(id) +
-                      "</RouteID><DelFlag>N</DelFlag><ReplType>" + QByteArray::number(type) +
-                      "</ReplType></Route>";
+            routes += "<Route><RouteCode>R" + QByteArray::number(id) + "</RouteCode><RouteID>" +
+                      QByteArray::number(id) + "</RouteID><DelFlag>N</DelFlag><ReplType>" +
+                      QByteArray::number(type) + "</ReplType></Route>";
             ++id;
         }
         device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),

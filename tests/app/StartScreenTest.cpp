@@ -48,9 +48,7 @@ const QString kBackupCatalog = QStringLiteral("\\Linen_XML\\Backup_XML\\Catalog.
 
 class StartScreenTest : public FrameTest {
 protected:
-    CMervoFormView* StartView() const {
-        return qobject_cast<CMervoFormView*>(frame.ActiveView());
-    }
+    CMervoFormView* StartView() const { return qobject_cast<CMervoFormView*>(frame.ActiveView()); }
     QString LabelText(int id) const {
         auto* label = qobject_cast<QLabel*>(frame.ActiveView()->Control(id));
         return label ? label->text() : QStringLiteral("<missing>");
@@ -92,8 +90,8 @@ TEST_F(StartScreenTest, OnlyTheWholeVersionNumberHasToMatch) {
     const struct {
         const char* version;
         bool passes;
-    } cases[] = {{"7.03", true}, {"7.5", true}, {"7", true}, {"7.99", true},
-                 {"6.99", false}, {"8.0", false}, {"", false},   {"abc", false}};
+    } cases[] = {{"7.03", true},  {"7.5", true},  {"7", true}, {"7.99", true},
+                 {"6.99", false}, {"8.0", false}, {"", false}, {"abc", false}};
     ASSERT_TRUE(frame.Start());
     for (const auto& c : cases) {
         device.prompts().clear();
@@ -168,8 +166,8 @@ TEST_F(StartScreenTest, CatalogCheckKeepsExportDatesAndUnexportedRoutes) {
     for (const char* name : {"2_1_R2.xml", "1_1_R4.xml", "5_2_R5.xml"})
         device.write(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name), "<Cust/>");
     // The new download only knows customer 1, day 2, route 1 (and a day 3).
-    device.write(kBackupCatalog, Catalog(Cust(1, 10, Day(2, 20, Route(1, "")) +
-                                                         Day(3, 22, Route(6, "")))));
+    device.write(kBackupCatalog,
+                 Catalog(Cust(1, 10, Day(2, 20, Route(1, "")) + Day(3, 22, Route(6, "")))));
     device.write(kWorkingConfig, ConfigXml("7"));
     ASSERT_TRUE(frame.Start());
     doc.CustNr = 7;
