@@ -139,13 +139,14 @@ void CCustDayView::LoadTexts() {
     m_codeLabel->setText(doc->Text(138, QStringLiteral("Scan Customer ID")));
 }
 
-int CCustDayView::TypeFor(const CCustomer* customer) const {
-    const int docType = GetDocument()->ReplType;
-    // A catalog with routes of both kinds: each customer keeps its own way
-    // of working, otherwise none of its routes could ever be chosen.
-    if (docType == 3 && customer)
-        return Normalised(int(customer->ReplType));
-    return docType;
+int CCustDayView::ScreenType() const {
+    const CMervoDoc* doc = GetDocument();
+    // A catalog with routes of both kinds: the task chosen on the task
+    // selection screen says which kind of route this pass is for; compared
+    // with the mixed type itself, no route could ever be chosen.
+    if (doc->ReplType == 3)
+        return doc->Task == 0 ? 0 : 1;
+    return doc->ReplType;
 }
 
 CCustomer* CCustDayView::SelectedCustomer() const {
@@ -165,7 +166,7 @@ void CCustDayView::FillCustomers() {
     int select = 0;
     for (const auto& customer : doc->Catalog().Customers()) {
         const int t = Normalised(int(customer->ReplType));
-        if (t != doc->ReplType && t != 3 && doc->ReplType != 3)
+        if (t != ScreenType() && t != 3)
             continue;
         if (doc->CustNr != 0 && customer->CustNr == doc->CustNr)
             select = m_customers->count();
@@ -184,7 +185,7 @@ void CCustDayView::FillDays() {
     CMervoDoc* doc = GetDocument();
     m_days->clear();
     CCustomer* customer = SelectedCustomer();
-    const int type = TypeFor(customer);
+    const int type = ScreenType();
     m_dayLabel->setText(type == 1 ? doc->Text(128, QStringLiteral("Date"))
                                   : doc->Text(30, QStringLiteral("Day")));
     if (!customer || customer->GetDayCount() == 0)
@@ -208,9 +209,7 @@ void CCustDayView::FillDays() {
         for (const auto& day : customer->Days()) {
             if (day->DayNr != dayNr)
                 continue;
-            if (type == 3
-                    ? day->GetRouteCount() > 0
-                    : (pastWeek ? day->HasRouteWithReplType() : day->HasRouteWithoutReplType()))
+            if (pastWeek ? day->HasRouteWithReplType() : day->HasRouteWithoutReplType())
                 return true;
         }
         return false;
@@ -235,10 +234,10 @@ void CCustDayView::FillRoutes() {
             m_selectedDay = customer->FindDayByNr(DayNumberOf(LocalDateOf(dates[index])));
     }
     if (m_selectedDay) {
-        const int type = TypeFor(customer);
+        const int type = ScreenType();
         int select = 0;
         for (const auto& route : m_selectedDay->Routes()) {
-            if (type != 3 && Normalised(route->ReplType) != type)
+            if (Normalised(route->ReplType) != type)
                 continue;
             if (!doc->RouteCode.isEmpty() && customer->CustNr == doc->CustNr &&
                 m_selectedDay->DayNr == doc->DayNr && route->RouteCode == doc->RouteCode)
@@ -334,7 +333,7 @@ bool CCustDayView::AcceptSelection() {
     if (date != 0 && LocalDateOf(date) == Platform::Now().now().date())
         return true;
     const QString warning =
-        (TypeFor(customer) == 1 ? doc->Text(137, QStringLiteral("Date is not the current date,"))
+        (ScreenType() == 1 ? doc->Text(137, QStringLiteral("Date is not the current date,"))
                                 : doc->Text(136, QStringLiteral("Day is not the current day,"))) +
         QStringLiteral("\r\n") + doc->Text(141, QStringLiteral("are you sure ?"));
     const int answer = Platform::Ui().okCancel(doc->Text(63, QStringLiteral("Warning")), warning,

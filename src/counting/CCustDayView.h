@@ -58,7 +58,9 @@ protected:
 private:
     void LoadTexts();
     // The type that picks the customers, dates and routes offered for a customer.
-    int TypeFor(const CCustomer* customer) const;
+    // The replenishment type this pass offers: the catalog's, or for a
+    // catalog of both kinds the one of the chosen task.
+    int ScreenType() const;
     CCustomer* SelectedCustomer() const;
     void ClearCandidateDatesOfSelected();
     void OnBack();

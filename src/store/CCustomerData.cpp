@@ -221,7 +221,16 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
     const XmlNode root = ParseXml(text);
     text.clear();
 
-    if (!fromBackup) {
+    // The server's copy is known by its shape (a Prds element under the
+    // root), not only by its folder: restoring the data folder from the
+    // backup folder puts server copies into the working folder, and reading
+    // those as counted products would give one empty product per element.
+    const XmlNode serverPrds = Child(root, u"Prds"_s);
+    const bool serverCopy = fromBackup || !serverPrds.IsEmpty();
+    if (serverCopy)
+        m_modified = true;
+
+    if (!serverCopy) {
         for (const XmlNode p : Children(root)) {
             cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
                           Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), Text(p, u"q"_s),
@@ -229,7 +238,7 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
         }
     } else {
         // The server's copy: its q is the quantity it supplies, nothing is counted yet.
-        for (const XmlNode p : Children(Child(root, u"Prds"_s))) {
+        for (const XmlNode p : Children(serverPrds)) {
             cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
                           Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), QString(),
                           u"N"_s, ChildNumber(p, u"q"_s), -1.0);

@@ -136,7 +136,36 @@ TEST_F(CountingTest, EmptyCatalogLeavesEmptyListsAndDoesNotBreak) {
 namespace {
 
 // Routes of both kinds in one catalog: each customer is offered its own way.
-TEST_F(CountingTest, MixedCatalogOffersEveryCustomerInItsOwnWay) {
+TEST_F(CountingTest, MixedCatalogOffersTheRoutesOfTheChosenTask) {
+    device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),
+                 "<Catalog><Custs>"
+                 "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
+                 "<Day><DayNr>5</DayNr><DayID>1</DayID><Routes><Route><RouteCode>A</RouteCode>"
+                 "<RouteDesc>Ahead</RouteDesc><ReplType>0</ReplType></Route></Routes></Day>"
+                 "</Days></Cust>"
+                 "<Cust><CustNr>2</CustNr><CustName>Daily</CustName><CustID>2</CustID><Days>"
+                 "<Day><DayNr>1</DayNr><DayID>2</DayID><Routes><Route><RouteCode>B</RouteCode>"
+                 "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
+                 "</Days></Cust>"
+                 "<Cust><CustNr>3</CustNr><CustName>Both</CustName><CustID>3</CustID><Days>"
+                 "<Day><DayNr>1</DayNr><DayID>3</DayID><Routes><Route><RouteCode>C</RouteCode>"
+                 "<RouteDesc>Collect</RouteDesc><ReplType>1</ReplType></Route>"
+                 "<Route><RouteCode>D</RouteCode><RouteDesc>Drop</RouteDesc>"
+                 "<ReplType>0</ReplType></Route></Routes></Day>"
+                 "</Days></Cust></Custs></Catalog>");
+    doc->ReplType = 3;
+    doc->Task = 0;  // order for the linen room: the coming week, routes of type 0
+    CCustDayView* view = OpenCustDay();
+    EXPECT_EQ(Items(view->CustomerCombo()), QStringList({"Weekly", "Both"}));
+    EXPECT_EQ(Items(view->DayCombo()), QStringList({"Friday, March 6, 2026"}));
+    EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Ahead"}));
+    view->CustomerCombo()->setCurrentIndex(1);
+    emit view->CustomerCombo()->activated(1);
+    EXPECT_EQ(Items(view->DayCombo()), QStringList({"Monday, March 9, 2026"}));
+    EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Drop"}));
+}
+
+TEST_F(CountingTest, MixedCatalogAllocationOffersThePastWeek) {
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),
                  "<Catalog><Custs>"
                  "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
@@ -148,13 +177,9 @@ TEST_F(CountingTest, MixedCatalogOffersEveryCustomerInItsOwnWay) {
                  "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
                  "</Days></Cust></Custs></Catalog>");
     doc->ReplType = 3;
+    doc->Task = 1;  // allocation: the past week, routes of type 1 (2 read as 1)
     CCustDayView* view = OpenCustDay();
-    EXPECT_EQ(Items(view->CustomerCombo()), QStringList({"Weekly", "Daily"}));
-    EXPECT_EQ(Items(view->DayCombo()), QStringList({"Friday, March 6, 2026"}));
-    EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Ahead"}));
-
-    view->CustomerCombo()->setCurrentIndex(1);
-    emit view->CustomerCombo()->activated(1);
+    EXPECT_EQ(Items(view->CustomerCombo()), QStringList({"Daily"}));
     EXPECT_EQ(Items(view->DayCombo()), QStringList({"Monday, March 2, 2026"}));
     EXPECT_EQ(Items(view->RouteCombo()), QStringList({"Behind"}));
     EXPECT_EQ(qobject_cast<QLabel*>(view->Control(CCustDayView::IdDayLabel))->text(),

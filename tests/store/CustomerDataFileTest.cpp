@@ -107,6 +107,22 @@ TEST_F(CustomerDataFileTest, ProductsFromTheBackupStartUncounted) {
     EXPECT_EQ(data.LoadProducts(99, 40), -1);
 }
 
+TEST_F(CustomerDataFileTest, AServerCopyInTheWorkingFolderIsReadAsTheServersCopy) {
+    // What the start screen's restore of the data folder leaves behind.
+    device.write(kWork + u"3_1045_R7_12_41.xml"_s, Fixture(u"store/Backup_3_1045_R7_12_41.xml"_s));
+    CCustomerData data;
+    ASSERT_TRUE(SelectR7(data));
+    ASSERT_EQ(data.LoadProducts(12, 41), 0);
+    EXPECT_TRUE(data.IsModified());
+    const CCP* cp = data.FindDept(12)->FindCP(41);
+    ASSERT_EQ(cp->GetProductCount(), 2);
+    EXPECT_EQ(cp->GetProduct(0)->dq, 25.0);
+    EXPECT_EQ(cp->GetProduct(0)->aq, -1.0);
+    EXPECT_EQ(cp->GetProduct(1)->x, u"N"_s);
+    // The working file is rewritten in the working form.
+    EXPECT_TRUE(device.read(kWork + u"3_1045_R7_12_41.xml"_s).startsWith("<Prds>\r\n\t<Prd>"));
+}
+
 TEST_F(CustomerDataFileTest, CountsSurviveASaveAndMovesPersistAsOrder) {
     {
         CCustomerData data;
