@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/app}
-if [ ! -x "$BUILD_DIR/src/mervo" ]; then
+if [ ! -x "$BUILD_DIR/src/mervo_screenshot" ]; then
   scripts/install-deps.sh
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo_screenshot
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -18,7 +18,6 @@ printf '<Config>\r\n\t<FileVersion>7</FileVersion>\r\n\t<PlantNumber>12</PlantNu
 
 mkdir -p docs/screenshots
 export QT_QPA_PLATFORM=offscreen
-"$BUILD_DIR/src/mervo" --device-root "$root" --screenshot docs/screenshots/start.png
-QT_SCALE_FACTOR=2 "$BUILD_DIR/src/mervo" --device-root "$root" \
-  --screenshot docs/screenshots/start@2x.png
+"$BUILD_DIR/src/mervo_screenshot" "$root" docs/screenshots/start.png
+QT_SCALE_FACTOR=2 "$BUILD_DIR/src/mervo_screenshot" "$root" docs/screenshots/start@2x.png
 echo "docs/screenshots/start.png, docs/screenshots/start@2x.png"
