@@ -110,7 +110,9 @@ QString DetectStoragelocation() {
 
 void ReadProperties(CProperties* values) {
     QByteArray bytes;
-    if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes)) {
+    // An empty file holds no settings at all: it is set up like a new one,
+    // flags written "N" included.
+    if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes) || bytes.isEmpty()) {
         CProperties defaults;
         defaults.Storagelocation = DetectStoragelocation();
         defaults.Language = QStringLiteral("English");

@@ -42,7 +42,7 @@ QString GetPropertyValue(const QString& text, const QString& prefix);
 // order; an empty storage location is written as "\". False when it could not be written.
 bool WriteProperties(const CProperties& values);
 // Reads the file into *values with the defaults applied, creating or
-// rewriting the file (storage location detected for a new file). A value
+// rewriting the file (storage location detected for a new or empty file). A value
 // read back as "\" for the storage location means main memory (empty).
 // ConfirmOrders keeps what the file held, even when the rewrite filled in "A".
 void ReadProperties(CProperties* values);

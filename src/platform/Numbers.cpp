@@ -1,11 +1,11 @@
 #include "platform/Numbers.h"
 
+#include <locale.h>
 #include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 
@@ -17,8 +17,36 @@ locale_t cLocale() {
 }  // namespace
 
 double ParseCDouble(const QByteArray& bytes) {
-    const QByteArray z = bytes;  // guarantees the terminating zero
-    return strtod_l(z.constData(), nullptr, cLocale());
+    // Only the decimal form is a number in the files: blanks, a sign, digits
+    // with an optional point, an optional exponent. strtod alone would also
+    // take "nan", "inf" and hexadecimal text, which no writer produces.
+    const char* s = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype k = 0;
+    auto digitAt = [&](qsizetype at) { return at < size && s[at] >= '0' && s[at] <= '9'; };
+    while (k < size && (s[k] == ' ' || (s[k] >= '\t' && s[k] <= '\r'))) ++k;
+    const qsizetype start = k;
+    if (k < size && (s[k] == '+' || s[k] == '-'))
+        ++k;
+    bool digits = false;
+    for (; digitAt(k); ++k) digits = true;
+    if (k < size && s[k] == '.') {
+        ++k;
+        for (; digitAt(k); ++k) digits = true;
+    }
+    if (!digits)
+        return 0.0;
+    if (k < size && (s[k] == 'e' || s[k] == 'E')) {
+        qsizetype e = k + 1;
+        if (e < size && (s[e] == '+' || s[e] == '-'))
+            ++e;
+        if (digitAt(e)) {
+            while (digitAt(e)) ++e;
+            k = e;
+        }
+    }
+    const QByteArray number(s + start, k - start);
+    return strtod_l(number.constData(), nullptr, cLocale());
 }
 
 long ParseCLong(const QByteArray& bytes) {

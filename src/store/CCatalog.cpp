@@ -218,6 +218,9 @@ QString BuildCatalogText(const CCatalog& catalog) {
                  u"</DayDesc>\r\n\t\t\t\t\t<DayID>"_s + FormatNumber(d->DayID, 0) +
                  u"</DayID>\r\n\t\t\t\t\t<Routes>"_s;
             for (const auto& r : d->Routes()) {
+                // ExpDate and DelFlag are escaped too: they hold digits and
+                // "Y"/"N" as written, but one "&" or "<" read from a damaged
+                // file would otherwise make the next load lose the whole catalog.
                 t += u"\r\n\t\t\t\t\t\t<Route>\r\n\t\t\t\t\t\t\t<RouteCode>"_s +
                      EscapeXml(r->RouteCode) + u"</RouteCode>\r\n\t\t\t\t\t\t\t<RouteDesc>"_s +
                      EscapeXml(r->RouteDesc) + u"</RouteDesc>\r\n\t\t\t\t\t\t\t<RouteID>"_s +

@@ -23,7 +23,7 @@ double ParseNumber(const QString& text) {
 }
 
 int ParseInt(const QString& text) {
-    return ParseCInt(ToDeviceBytes(text));
+    return ParseCInt(ToDeviceBytes(text.left(31)));
 }
 
 int TruncateToInt(double value) {

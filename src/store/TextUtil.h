@@ -12,7 +12,8 @@ QString FormatNumber(double value, int decimals);
 // Leading decimal number of the first 31 characters (each taken as its low
 // byte); 0.0 when there is none. Never fails; "1e400" gives infinity.
 double ParseNumber(const QString& text);
-// Leading decimal integer as atoi reads it, clamped to the int range; 0 when none.
+// Leading decimal integer of the first 31 characters (each taken as its low
+// byte) as atoi reads it, clamped to the int range; 0 when none.
 int ParseInt(const QString& text);
 // A double cut towards zero to an int, clamped to the int range; NaN gives 0.
 int TruncateToInt(double value);

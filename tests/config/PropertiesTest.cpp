@@ -13,30 +13,36 @@ const QString kPropertiesFile = QStringLiteral("\\Program Files\\Mervo\\Mervo.pr
 
 class PropertiesTest : public DeviceTest {};
 
-TEST_F(PropertiesTest, FreshDeviceGetsTheDefaultsWrittenInFileOrder) {
-    // The program folder does not exist yet on a fresh device.
-    CProperties props;
-    ReadProperties(&props);
+TEST_F(PropertiesTest, FreshDeviceOrEmptyFileGetsTheDefaultsWrittenInFileOrder) {
+    // The program folder does not exist yet on a fresh device; an empty file
+    // is set up the same way.
+    for (bool emptyFile : {false, true}) {
+        if (emptyFile)
+            device.write(kPropertiesFile, "");
+        CProperties props;
+        ReadProperties(&props);
 
-    EXPECT_EQ(device.read(kPropertiesFile), QByteArray("Storagelocation=\\\n"
-                                                       "Language=English\n"
-                                                       "ShowNormStockLevel=Y\n"
-                                                       "ShowScreenKeyboard=Y\n"
-                                                       "AutomaticExport=N\n"
-                                                       "ConfirmOrders=A\n"
-                                                       "Fixed=N\n"
-                                                       "BDE=N\n"
-                                                       "ScanCustomerID=N\n"
-                                                       "AllowProdChangeSeq=N\n"
-                                                       "ScanDepartmentID=N\n"
-                                                       "AllowPrint=N\n"
-                                                       "DebugModeActive=N\n"));
-    EXPECT_TRUE(props.Storagelocation.isEmpty());
-    EXPECT_EQ(props.Language, QStringLiteral("English"));
-    EXPECT_EQ(props.ConfirmOrders, QStringLiteral("A"));
-    EXPECT_EQ(props.DebugModeActive, QStringLiteral("N"));
-    EXPECT_TRUE(props.PlantCode.isEmpty());
-    EXPECT_TRUE(props.WarPath.isEmpty());
+        EXPECT_EQ(device.read(kPropertiesFile), QByteArray("Storagelocation=\\\n"
+                                                           "Language=English\n"
+                                                           "ShowNormStockLevel=Y\n"
+                                                           "ShowScreenKeyboard=Y\n"
+                                                           "AutomaticExport=N\n"
+                                                           "ConfirmOrders=A\n"
+                                                           "Fixed=N\n"
+                                                           "BDE=N\n"
+                                                           "ScanCustomerID=N\n"
+                                                           "AllowProdChangeSeq=N\n"
+                                                           "ScanDepartmentID=N\n"
+                                                           "AllowPrint=N\n"
+                                                           "DebugModeActive=N\n"))
+            << emptyFile;
+        EXPECT_TRUE(props.Storagelocation.isEmpty());
+        EXPECT_EQ(props.Language, QStringLiteral("English"));
+        EXPECT_EQ(props.ConfirmOrders, QStringLiteral("A"));
+        EXPECT_EQ(props.DebugModeActive, QStringLiteral("N"));
+        EXPECT_TRUE(props.PlantCode.isEmpty());
+        EXPECT_TRUE(props.WarPath.isEmpty());
+    }
 }
 
 TEST_F(PropertiesTest, ExistingFileIsReadWithDefaultsAndRewritten) {

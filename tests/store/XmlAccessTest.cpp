@@ -30,11 +30,16 @@ TEST(XmlAccess, ChildNumberReadsTheLeadingNumber) {
         {u"<v>-0</v>"_s, 0.0},
         {u"<v>42abc</v>"_s, 42.0},
         {u"<v>"_s + forty + u"</v>"_s, 1234567890123456789012345678901.0},  // first 31 digits
+        // Decimal text only: no words, no hexadecimal.
+        {u"<v>nan</v>"_s, 0.0},
+        {u"<v>-inf</v>"_s, 0.0},
+        {u"<v>0x1A</v>"_s, 0.0},
+        {u"<v>.5e1x</v>"_s, 5.0},
+        {u"<v>7e</v>"_s, 7.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChildNumber(Wrap(c.xml), u"v"_s), c.expected) << c.xml.toStdString();
     EXPECT_TRUE(std::isinf(ChildNumber(Wrap(u"<v>1e400</v>"_s), u"v"_s)));
-    EXPECT_TRUE(std::isnan(ChildNumber(Wrap(u"<v>nan</v>"_s), u"v"_s)));
 }
 
 TEST(XmlAccess, ChildIntReadsTheLeadingInteger) {
