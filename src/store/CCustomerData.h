@@ -46,7 +46,8 @@ public:
 
     // Switches to the customer/day/route: nothing changes (true) when the
     // keys are the current ones and *reloadRequested is false; otherwise
-    // clears *reloadRequested, saves pending changes of another selection,
+    // clears *reloadRequested, saves pending changes of another selection
+    // (not after a download asked for the reload: its files are the new ones),
     // takes all values and loads the customer data file, answering whether
     // that succeeded (on failure no departments remain). reloadRequested may be null.
     bool Select(const QString& routeCode, double custNr, int dayNr, double dayId,
@@ -89,7 +90,8 @@ private:
     bool m_modified = false;
 };
 
-// The customer data file text (Status texts set from the CPs' status codes).
+// The customer data file text, with each CP's Status text as it stands
+// (SaveCustomerData sets them from the status codes first).
 QString BuildCustomerDataText(const CCustomerData& data);
 // The working CP product file text of the CP.
 QString BuildProductsText(const CCP& cp);
