@@ -43,6 +43,14 @@ QString FolderOf(const QString& path) {
     return cut < 0 ? kMainMemory : path.left(cut);
 }
 
+// Reading rewrites the file with main memory spelled out as "\", so that
+// the key stays in the file.
+bool WriteWithMainMemoryMark(CProperties values) {
+    if (values.Storagelocation.isEmpty())
+        values.Storagelocation = kMainMemory;
+    return WriteProperties(values);
+}
+
 void DefaultIfEmpty(QString* value, const char16_t* fallback) {
     if (value->isEmpty())
         *value = QString::fromUtf16(fallback);
@@ -81,12 +89,9 @@ QString GetPropertyValue(const QString& text, const QString& prefix) {
 }
 
 bool WriteProperties(const CProperties& values) {
-    CProperties written = values;
-    if (written.Storagelocation.isEmpty())
-        written.Storagelocation = kMainMemory;
     QString text;
     for (const Field& field : kFields) {
-        const QString& value = written.*field.value;
+        const QString& value = values.*field.value;
         if (!value.isEmpty())
             text += QString::fromUtf16(field.prefix) + value + QLatin1Char('\n');
     }
@@ -128,7 +133,7 @@ void ReadProperties(CProperties* values) {
         defaults.AllowPrint = QStringLiteral("N");
         defaults.DebugModeActive = QStringLiteral("N");
         // Not written or not: the values stay in force for this run.
-        WriteProperties(defaults);
+        WriteWithMainMemoryMark(defaults);
         *values = defaults;
         return;
     }
@@ -145,7 +150,7 @@ void ReadProperties(CProperties* values) {
     DefaultIfEmpty(&read.Fixed, u"N");
     DefaultIfEmpty(&read.AutomaticExport, u"N");
     DefaultIfEmpty(&read.ConfirmOrders, u"A");
-    WriteProperties(read);
+    WriteWithMainMemoryMark(read);
     // The file now says "A" for a missing ConfirmOrders, but this run keeps
     // what was read, so the settings screen shows its first choice.
     read.ConfirmOrders = GetPropertyValue(text, QStringLiteral("ConfirmOrders="));

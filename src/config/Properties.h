@@ -39,7 +39,8 @@ QString StoragePrefix(const QString& storagelocation);
 // next line feed or the end; empty when the prefix does not occur. Nothing trimmed.
 QString GetPropertyValue(const QString& text, const QString& prefix);
 // Writes the file: one "Key=value\n" line per non-empty value, in file
-// order; an empty storage location is written as "\". False when it could not be written.
+// order (an empty storage location is left out too; reading takes a missing
+// key as main memory). False when it could not be written.
 bool WriteProperties(const CProperties& values);
 // Reads the file into *values with the defaults applied, creating or
 // rewriting the file (storage location detected for a new or empty file). A value

@@ -86,6 +86,15 @@ TEST_F(PropertiesTest, ExistingFileIsReadWithDefaultsAndRewritten) {
                                                        "ConfirmOrders=A\n"
                                                        "Fixed=N\n"
                                                        "WarPath=custom path \n"));
+
+    // Written as it stands (the settings screen's way), main memory leaves
+    // the key out; the next start reads that as main memory again.
+    ASSERT_TRUE(WriteProperties(props));
+    EXPECT_TRUE(device.read(kPropertiesFile).startsWith("Language=English\n"));
+    CProperties again;
+    ReadProperties(&again);
+    EXPECT_TRUE(again.Storagelocation.isEmpty());
+    EXPECT_TRUE(device.read(kPropertiesFile).startsWith("Storagelocation=\\\n"));
 }
 
 TEST(PropertyValue, FirstOccurrenceUpToTheLineFeed) {
