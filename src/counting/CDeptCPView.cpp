@@ -384,10 +384,7 @@ bool CDeptCPView::AllDoneCheck() {
         data.LoadCustomerData();
     doc->OccYN = data.OccYN;
     doc->NegStockYN = data.NegStockYN;
-    FillList();
-    const int count = m_list->topLevelItemCount();
-    if (count > 0)
-        SelectLine(std::clamp(doc->DeptLineIndex, 0, count - 1));
+    // The list was filled from the same counts by the set-up just before.
     if (CPCount(data) == 0 || !AllCPsDone(data))
         return false;
     const QString message = doc->Text(64, QStringLiteral("All departments are counted!")) + u'\n' +
@@ -451,8 +448,11 @@ bool CDeptCPView::eventFilter(QObject* watched, QEvent* event) {
         if (row >= 0)
             SelectLine(row);
     } else if (watched == m_list && event->type() == QEvent::KeyRelease) {
+        // Keys that moved the list itself (Home, End, page keys); the arrow
+        // keys already stepped through the frame, and a key released here
+        // after it was pressed on another screen picks nothing.
         const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
-        if (row >= 0)
+        if (row >= 0 && row != GetDocument()->DeptLineIndex)
             SelectLine(row);
     }
     return CScreenView::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "config/Log.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 
 namespace {
@@ -150,6 +151,40 @@ TEST_F(DeptTest, NameColumnWidthIsKept) {
     Flush();
     ASSERT_NE(DeptView(), nullptr);
     EXPECT_EQ(DeptView()->List()->columnWidth(1), int(usable * 0.50));
+}
+
+// What the user did, once per action, in the support staff's trace.
+TEST_F(DeptTest, ActionsAreLoggedOnce) {
+    doc->Props.DebugModeActive = QStringLiteral("Y");
+    OpenDepartments();
+    Key(Qt::Key_Down);  // the Trolley line
+    device.prompts().occupancyAnswers = {QStringLiteral("50")};
+    Key(Qt::Key_Return);
+    ASSERT_NE(ProdView(), nullptr);
+    ProdView()->Entry()->selectAll();
+    Type("4");
+    qobject_cast<QAbstractButton*>(ProdView()->Control(CProdView::IdNext))->click();
+    Flush();
+    ASSERT_NE(DeptView(), nullptr);
+    const QString log =
+        QString::fromLatin1(device.read(QStringLiteral("\\Linen_XML\\Log\\Mervo.log")));
+    QStringList lines;  // without the time stamps
+    for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts))
+        lines << line.mid(line.indexOf(u'\t') + 1);
+    const QStringList expected = {
+        "Load data for customer  =  1045  day =  3  route =  R7",
+        "DEP. SELECTION deptNumber =  12  consPointNumber =  5  deptName =  Surgery-Cupboard  "
+        "status =  To Do",
+        "DEP. SELECTION deptNumber =  12  consPointNumber =  6  deptName =  Surgery-Trolley  "
+        "status =  To Do",
+        "DEP. SELECTION Button NEXT pressed ",
+        "Button NEXT Pressed",
+        "Update productDesc =  Gown  size =  L  FM =  Hung  enteredQty =  4",
+        "DEP. SELECTION deptNumber =  3  consPointNumber =  1  deptName =  Maternity-Store  "
+        "status =  To Do",
+        "Load data for customer  =  1045  day =  3  route =  R7",  // the all-done check
+    };
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 }  // namespace
