@@ -388,33 +388,41 @@ void CProdView::UpdateOrderQuantity() {
     m_order->setText(FormatNumber(product->n - EntryIntValue(m_entry->text()), 0));
 }
 
-bool CProdView::NextStep() {
-    CMervoDoc* doc = GetDocument();
-    const bool negative = IsYes(doc->NegStockYN);
-    const bool orderItem = IsOrderItemShown();
+int CProdView::ValidateEntryField() const {
+    const bool negative = IsYes(GetDocument()->NegStockYN);
     int upper = 9999;
     int lower = negative ? -9999 : 0;
-    if (orderItem) {
+    if (IsOrderItemShown()) {
         lower = -9999;
     } else if (m_allocMode) {
-        upper = -1;
+        upper = -1;  // no upper bound
         lower = 0;
     }
+    return ValidateEntry(m_entry->text(), upper, lower);
+}
+
+void CProdView::ShowEntryError(int valid) const {
+    const CMervoDoc* doc = GetDocument();
+    QString message;
+    if (valid == -1)
+        message = doc->Text(59, QStringLiteral("Invalid data entered!"));
+    else if (!IsOrderItemShown() && m_allocMode)
+        message = doc->Text(132, QStringLiteral("Please enter a number between 0 and")) +
+                  QStringLiteral(" 999!");
+    else if (IsYes(doc->NegStockYN))
+        message = doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));
+    else
+        message = doc->Text(69, QStringLiteral("Please enter a number between 0 and 9999!"));
+    CountingUi::Message(doc->Text(60, QStringLiteral("Error data")), message);
+}
+
+bool CProdView::NextStep() {
+    CMervoDoc* doc = GetDocument();
+    const bool orderItem = IsOrderItemShown();
     QString text = m_entry->text();
-    const int valid = ValidateEntry(text, upper, lower);
+    const int valid = ValidateEntryField();
     if (valid != 0) {
-        QString message;
-        if (valid == -1)
-            message = doc->Text(59, QStringLiteral("Invalid data entered!"));
-        else if (!orderItem && m_allocMode)
-            message = doc->Text(132, QStringLiteral("Please enter a number between 0 and")) +
-                      QStringLiteral(" 999!");
-        else if (negative)
-            message =
-                doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));
-        else
-            message = doc->Text(69, QStringLiteral("Please enter a number between 0 and 9999!"));
-        CountingUi::Message(doc->Text(60, QStringLiteral("Error data")), message);
+        ShowEntryError(valid);
         m_entry->setText(StoredEntryText());
         UpdateOrderQuantity();
         FocusEntry();
@@ -548,21 +556,18 @@ void CProdView::AllocatedEntry() {
     const CProduct* product = m_cp ? m_cp->GetProduct(doc->CurProductIndex) : nullptr;
     if (!product)
         return;
-    const bool negative = IsYes(doc->NegStockYN);
-    const bool orderItem = IsOrderItemShown();
-    const QString text = m_entry->text();
-    const int valid = ValidateEntry(text, 9999, orderItem || negative ? -9999 : 0);
-    m_savedCount.clear();
-    if (valid == 0) {
-        m_savedCount = NormaliseEntry(text);
-    } else {
-        const QString message =
-            valid == -1 ? doc->Text(59, QStringLiteral("Invalid data entered!"))
-            : negative || orderItem
-                ? doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"))
-                : doc->Text(69, QStringLiteral("Please enter a number between 0 and 9999!"));
-        CountingUi::Message(doc->Text(60, QStringLiteral("Error data")), message);
+    // Asked again while the field holds the allocated quantity: that is no
+    // count, and keeping it as one would overwrite the product's count.
+    if (m_allocMode) {
+        FocusEntry();
+        return;
     }
+    const int valid = ValidateEntryField();
+    m_savedCount.clear();
+    if (valid == 0)
+        m_savedCount = NormaliseEntry(m_entry->text());
+    else
+        ShowEntryError(valid);
     QString allocated = FormatNumber(product->aq, 0);
     if (product->q.isEmpty() && product->aq == 0)
         allocated = m_norm->text();

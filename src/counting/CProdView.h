@@ -88,6 +88,10 @@ private:
     void UpdateOrderQuantity();
     void UpdateMoveButtons();
     bool IsOrderItemShown() const;
+    // The entry field against the range of the product's kind and mode
+    // (ValidateEntry's answer), and the message for a refused entry.
+    int ValidateEntryField() const;
+    void ShowEntryError(int valid) const;
     // Asks whether to leave with products uncounted: true for OK.
     bool ConfirmLeaveIncomplete(bool withLog);
     void LeaveCP();

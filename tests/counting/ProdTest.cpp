@@ -195,6 +195,7 @@ TEST_F(ProdTest, AllocatedEntryStoresTheAllocatedQuantity) {
     ListStep(-1);
     EXPECT_EQ(Cupboard()->GetAllocatedQuantity(0), 2.0);
     frame->OnScreenCommand(Cmd::Allocated);
+    frame->OnScreenCommand(Cmd::Allocated);  // twice: the field holds no count to keep
     EXPECT_TRUE(prod->IsAllocatedMode());
     EXPECT_EQ(prod->Entry()->text(), QStringLiteral("2"));
     prod->Entry()->selectAll();
