@@ -1,5 +1,6 @@
 #include "counting/CCustDayView.h"
 
+#include "app/CColorEdit.h"
 #include "app/CColorLabel.h"
 #include "app/CIconButton.h"
 #include "app/CMainFrame.h"
@@ -43,13 +44,10 @@ CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
     m_title->SetFontHeight(14);  // the longest title of all; it must fit the width
     m_codeLabel = new QLabel(this);
     SetControlId(m_codeLabel, IdCodeLabel);
-    m_idCode = new QLineEdit(this);
+    m_idCode = new CColorEdit(this);
     SetControlId(m_idCode, IdCode);
     m_idCode->setMaxLength(12);
-    QFont codeFont = m_idCode->font();
-    codeFont.setPixelSize(20);
-    codeFont.setBold(true);
-    m_idCode->setFont(codeFont);
+    SetFieldStyle(*m_idCode, 20, true);
     m_customerLabel = new QLabel(this);
     SetControlId(m_customerLabel, IdCustomerLabel);
     m_customers = new QComboBox(this);
@@ -268,6 +266,10 @@ void CCustDayView::ShowExportedDate() {
     Frame()->SetReturnAdvances(true);
 }
 
+QLineEdit* CCustDayView::IdCodeField() const {
+    return m_idCode;
+}
+
 QString CCustDayView::ExportedDateText() const {
     return m_exported->text();
 }
@@ -334,7 +336,7 @@ bool CCustDayView::AcceptSelection() {
         return true;
     const QString warning =
         (ScreenType() == 1 ? doc->Text(137, QStringLiteral("Date is not the current date,"))
-                                : doc->Text(136, QStringLiteral("Day is not the current day,"))) +
+                           : doc->Text(136, QStringLiteral("Day is not the current day,"))) +
         QStringLiteral("\r\n") + doc->Text(141, QStringLiteral("are you sure ?"));
     const int answer = Platform::Ui().okCancel(doc->Text(63, QStringLiteral("Warning")), warning,
                                                doc->Text(12, QStringLiteral("Ok")),

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class CColorEdit;
 class CColorLabel;
 class CCustomer;
 class CDay;
@@ -49,7 +50,7 @@ public:
     QComboBox* CustomerCombo() const { return m_customers; }
     QComboBox* DayCombo() const { return m_days; }
     QComboBox* RouteCombo() const { return m_routes; }
-    QLineEdit* IdCodeField() const { return m_idCode; }
+    QLineEdit* IdCodeField() const;
     QString ExportedDateText() const;
 
 protected:
@@ -72,7 +73,7 @@ private:
 
     CColorLabel* m_title = nullptr;
     QLabel* m_codeLabel = nullptr;
-    QLineEdit* m_idCode = nullptr;
+    CColorEdit* m_idCode = nullptr;
     QLabel* m_customerLabel = nullptr;
     QComboBox* m_customers = nullptr;
     QLabel* m_dayLabel = nullptr;
