@@ -193,9 +193,11 @@ void CDeptCPView::SetUp() {
 void CDeptCPView::FillList() {
     CMervoDoc* doc = GetDocument();
     m_list->clear();
+    // Bold Arial 14 as the handheld measures it: over the whole character
+    // cell, which is an em of about 12 pixels; "In Progress" then fits its column.
     QFont statusFont = m_list->font();
     statusFont.setFamily(QStringLiteral("Arial"));
-    statusFont.setPixelSize(14);
+    statusFont.setPixelSize(12);
     statusFont.setBold(true);
     int k = 0;
     for (const auto& dept : doc->CustData().Depts()) {
