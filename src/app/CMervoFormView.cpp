@@ -286,6 +286,9 @@ bool CMervoFormView::CheckData() {
     if (!CheckDataVersion())
         return false;
     if (!CheckCatalog()) {
+        // The catalog's answer (no file, no route) would let the next Start
+        // through to an empty customer screen: the check has not passed yet.
+        GetDocument()->ReplType = 999;
         ShowNoDataMessage();
         return false;
     }

@@ -135,12 +135,15 @@ TEST_F(StartScreenTest, BadDataStopsStartWithItsMessage) {
         if (!c.catalog.isEmpty())
             fresh.write(kWorkingCatalog, c.catalog);
         ASSERT_TRUE(caseFrame.Start());
-        caseFrame.OnScreenCommand(Cmd::Start);
-        EXPECT_EQ(caseFrame.CurrentScreen(), Screen::Start) << c.name;
-        const auto shown = fresh.prompts().of(QStringLiteral("message"));
-        ASSERT_EQ(shown.size(), 1) << c.name;
-        EXPECT_EQ(shown[0].caption, QString::fromLatin1(c.caption)) << c.name;
-        EXPECT_EQ(caseDoc.ReplType == 999 || caseDoc.ReplType < 0, true) << c.name;
+        // Pressing Start again runs the check again and stops again.
+        for (int press = 1; press <= 2; ++press) {
+            caseFrame.OnScreenCommand(Cmd::Start);
+            EXPECT_EQ(caseFrame.CurrentScreen(), Screen::Start) << c.name << " press " << press;
+            const auto shown = fresh.prompts().of(QStringLiteral("message"));
+            ASSERT_EQ(shown.size(), press) << c.name;
+            EXPECT_EQ(shown.last().caption, QString::fromLatin1(c.caption)) << c.name;
+            EXPECT_EQ(caseDoc.ReplType, 999) << c.name;
+        }
     }
 }
 
