@@ -352,7 +352,15 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                     target = Screen::CustDay;
                 break;
             case Cmd::Settings:
-                if (s == Screen::Start && Platform::Ui().password(SettingsPassword()))
+                if (s != Screen::Start)
+                    break;
+                if (!m_views.Has(Screen::Settings)) {
+                    Platform::Ui().messageBox(
+                        Text(QStringLiteral("32802"), QStringLiteral("Settings")),
+                        QStringLiteral("Settings are not available."), Prompts::Icon::Exclamation);
+                    break;
+                }
+                if (Platform::Ui().password(SettingsPassword()))
                     target = Screen::Settings;
                 break;
             case Cmd::Ok:
@@ -397,7 +405,8 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                     target = m_doc->Task == 0 ? Screen::Prod : Screen::Allocate;
                 break;
             case Cmd::Import:
-                ImportFromServer(false);
+                if (s == Screen::Start)
+                    ImportFromServer(false);
                 break;
             case Cmd::Allocated:
             case Cmd::Up:
@@ -577,7 +586,26 @@ bool CMainFrame::OwnsKeyTarget(QObject* watched) const {
     return !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 
+// The soft keys sit along the bottom edge of the handheld's screen: their
+// popups open upwards over the screen, never past its edges.
+void CMainFrame::PlaceMenuAboveKey(QMenu* menu) const {
+    for (QToolButton* key : m_softKeys) {
+        if (!key || key->menu() != menu)
+            continue;
+        const QPoint keyTop = key->mapToGlobal(QPoint(0, 0));
+        const int left = mapToGlobal(QPoint(0, 0)).x();
+        const int right = left + width() - menu->width();
+        menu->move(std::max(left, std::min(keyTop.x(), right)), keyTop.y() - menu->height());
+        return;
+    }
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* menu = qobject_cast<QMenu*>(watched))
+            PlaceMenuAboveKey(menu);
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || !OwnsKeyTarget(watched))
         return QMainWindow::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -117,6 +117,7 @@ private:
     void OnExit();
     void OnAbout();
     bool OwnsKeyTarget(QObject* watched) const;
+    void PlaceMenuAboveKey(QMenu* menu) const;
 
     CMervoDoc* m_doc;
     ViewRegistry m_views;

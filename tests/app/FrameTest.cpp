@@ -211,11 +211,21 @@ TEST_F(FrameTest, ScreenThatCannotBeCreatedKeepsTheOldOne) {
     EXPECT_EQ(frame.ActiveView(), start);
     EXPECT_FALSE(start->isHidden());
 
-    // Settings: wrong password stays; right password but no settings screen stays too.
-    frame.OnScreenCommand(Cmd::Settings);
-    device.prompts().passwordAnswers.push_back(true);
+    // Settings without a settings screen says so and asks for no password.
     frame.OnScreenCommand(Cmd::Settings);
     EXPECT_EQ(frame.ActiveView(), start);
+    EXPECT_TRUE(device.prompts().of(QStringLiteral("password")).isEmpty());
+    EXPECT_EQ(device.prompts().of(QStringLiteral("message")).size(), 1);
+
+    // With one: a wrong password stays, the right one opens it.
+    frame.Views().Register(Screen::Settings, [this](CMainFrame* f, CMervoDoc* d) {
+        return new ScriptedView(f, d, Screen::Settings, &script);
+    });
+    frame.OnScreenCommand(Cmd::Settings);
+    EXPECT_EQ(frame.ActiveView(), start);
+    device.prompts().passwordAnswers.push_back(true);
+    frame.OnScreenCommand(Cmd::Settings);
+    EXPECT_EQ(frame.CurrentScreen(), Screen::Settings);
     EXPECT_EQ(device.prompts().of(QStringLiteral("password")).size(), 2);
 }
 
@@ -295,5 +305,22 @@ TEST_F(FrameTest, NoCommandOrKeyLeavesTheFrameWithoutAScreen) {
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+}
+
+TEST_F(FrameTest, SoftKeyMenusOpenUpwardsInsideTheScreen) {
+    ASSERT_TRUE(frame.Start());
+    frame.move(100, 100);
+    frame.show();
+    const QRect screen(frame.mapToGlobal(QPoint(0, 0)), frame.size());
+    for (int i = 0; i < 3; ++i) {
+        QToolButton* key = frame.SoftKey(i);
+        QMenu* menu = key->menu();
+        menu->popup(key->mapToGlobal(QPoint(0, key->height())));
+        const QRect placed = menu->geometry();
+        EXPECT_EQ(placed.bottom() + 1, key->mapToGlobal(QPoint(0, 0)).y()) << i;
+        EXPECT_GE(placed.left(), screen.left()) << i;
+        EXPECT_LE(placed.right(), screen.right()) << i;
+        menu->hide();
     }
 }
