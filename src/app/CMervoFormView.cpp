@@ -17,6 +17,8 @@
 #include "store/TextUtil.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -27,6 +29,30 @@ QString Shown(const QString& doubled) {
     text.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return text;
 }
+
+// The start screen's picture: a stack of folded linen in the colours of the
+// button pictures, drawn from its vector form at any screen scale.
+class LinenPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        static const QByteArray kSvg = QByteArrayLiteral(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='44' "
+            "viewBox='0 0 120 44'>"
+            "<rect x='29' y='30' width='62' height='12' rx='3' fill='#1565C0' stroke='#0F4B90'/>"
+            "<rect x='34' y='17' width='52' height='12' rx='3' fill='#00796B' stroke='#00564C'/>"
+            "<rect x='39' y='4' width='42' height='12' rx='3' fill='#455A64' stroke='#2E3D44'/>"
+            "<g stroke='#FFFFFF' stroke-width='1.5' stroke-linecap='round'>"
+            "<line x1='37' y1='33' x2='37' y2='39'/><line x1='41' y1='20' x2='41' y2='26'/>"
+            "<line x1='45' y1='7' x2='45' y2='13'/></g></svg>");
+        QSvgRenderer renderer(kSvg);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(rect()));
+    }
+};
 
 QLabel* MakeLabel(QWidget* parent, int id, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -66,6 +92,7 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     m_plantCityLabel = MakeLabel(this, IDC_PLANT_CITY, QRect(8, 148, 224, 18));
     for (QLabel* label : {m_plantNameLabel, m_plantAddressLabel, m_plantCityLabel})
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    (new LinenPicture(this))->setGeometry(60, 172, 120, 44);
 
     m_settingsButton = new CIconButton(this);
     SetControlId(m_settingsButton, IDC_SETTINGS);
