@@ -4,6 +4,7 @@
 #include "app/CColorLabel.h"
 #include "app/CMainFrame.h"
 #include "app/ControlStyles.h"
+#include "app/DialogPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,4 +28,9 @@ CAboutDlg::CAboutDlg(CMainFrame* frame) : QDialog(frame) {
     ok->setDefault(true);
     ok->setGeometry(70, 72, 60, 26);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CAboutDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    PaintDialogBorder(this);
 }

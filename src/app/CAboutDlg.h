@@ -11,4 +11,7 @@ public:
     enum : int { IDC_TITLE = 1031, IDC_VERSION_CAPTION = 1017, IDC_VERSION = 1000 };
 
     explicit CAboutDlg(CMainFrame* frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -72,3 +72,8 @@ int CDlgOkCancel::exec() {
     OnInitDialog();
     return QDialog::exec();
 }
+
+void CDlgOkCancel::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    PaintDialogBorder(this);
+}

@@ -32,6 +32,9 @@ public:
     QPushButton* OkButton() const { return m_okButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void OnInitDialog();
 

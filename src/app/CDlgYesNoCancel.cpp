@@ -86,3 +86,8 @@ int CDlgYesNoCancel::exec() {
     OnInitDialog();
     return QDialog::exec();
 }
+
+void CDlgYesNoCancel::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    PaintDialogBorder(this);
+}

@@ -33,6 +33,9 @@ public:
     QPushButton* NoButton() const { return m_noButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void OnInitDialog();
     void OnYes();

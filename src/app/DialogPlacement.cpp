@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -17,4 +18,10 @@ void SetDialogFont(QWidget* dialog) {
     QFont font = dialog->font();
     font.setPixelSize(12);
     dialog->setFont(font);
+}
+
+void PaintDialogBorder(QWidget* dialog) {
+    QPainter painter(dialog);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.drawRect(dialog->rect().adjusted(0, 0, -1, -1));
 }

@@ -10,3 +10,7 @@ QRect HandheldScreen(const QWidget* owner);
 
 // The font of the dialogs' texts and buttons.
 void SetDialogFont(QWidget* dialog);
+
+// A thin dark frame around a dialog, so that it stands out from the screen
+// behind it where no window manager draws one.
+void PaintDialogBorder(QWidget* dialog);
