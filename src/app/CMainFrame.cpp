@@ -68,6 +68,9 @@ CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The screens go first, while the frame they call from their focus
+    // handlers is still whole (closing the window moves the focus).
+    qDeleteAll(m_screenArea->findChildren<CScreenView*>(Qt::FindDirectChildrenOnly));
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, std::uint32_t command, const QString& text) {
