@@ -20,6 +20,7 @@
 #include "store/TextUtil.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +47,20 @@ int CPCount(const CCustomerData& data) {
     int n = 0;
     for (const auto& dept : data.Depts()) n += dept->GetCPCount();
     return n;
+}
+
+// Beside four buttons a long day name would be cut: the label's font
+// shrinks from its own height until the text fits (to 9 pixels at least).
+void FitFontToWidth(CColorLabel& label, int height) {
+    const std::optional<QFont> own = label.OwnFont();
+    QFont font = own ? *own : label.font();
+    int pixels = height;
+    for (; pixels > 9; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(label.text()) <= label.width() - 2)
+            break;
+    }
+    label.SetFontHeight(pixels);
 }
 
 }  // namespace
@@ -148,6 +163,7 @@ void CDeptCPView::SetUp() {
                 customer ? customer->CustID : 0.0, &doc->ReloadRequest);
     // Labels here show "&" as it is (no mnemonics), so names are not doubled.
     m_dayDesc->setText(day ? day->DayDesc : QString());
+    FitFontToWidth(*m_dayDesc, print ? 14 : 16);
 
     if (doc->CountDate != 0 && data.GetDeptCount() > 0) {
         const QString countDate = FormatDateOfTime(doc->CountDate);
