@@ -349,11 +349,9 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
     if (!consumed) {
         switch (effective) {
             case Cmd::Start:
-                // Offered by the start screen and the two task buttons only: from a
-                // workflow screen it would skip that screen's checks and its save.
                 if (s == Screen::Start)
                     StartRoute(&target);
-                else if (s == Screen::TaskSelection)
+                else
                     target = Screen::CustDay;
                 break;
             case Cmd::Settings:

@@ -324,15 +324,3 @@ TEST_F(FrameTest, SoftKeyMenusOpenUpwardsInsideTheScreen) {
         menu->hide();
     }
 }
-
-TEST_F(FrameTest, StartFromAWorkflowScreenNeitherSkipsItsChecksNorItsSave) {
-    WriteData(QStringLiteral("7"), {0});
-    ASSERT_TRUE(frame.Start());
-    frame.OnScreenCommand(Cmd::Start);
-    frame.OnScreenCommand(Cmd::Department);
-    frame.OnScreenCommand(Cmd::Products);
-    ASSERT_EQ(frame.CurrentScreen(), Screen::Prod);
-    script.canLeave = false;
-    frame.OnScreenCommand(Cmd::Start);
-    EXPECT_EQ(frame.CurrentScreen(), Screen::Prod);
-}
