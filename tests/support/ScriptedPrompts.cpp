@@ -4,11 +4,11 @@ namespace {
 
 template <typename T>
 T take(std::deque<T>& queue, T fallback) {
-    if (queue.empty())
-        return fallback;
-    T v = queue.front();
-    queue.pop_front();
-    return v;
+    if (!queue.empty()) {
+        fallback = std::move(queue.front());
+        queue.pop_front();
+    }
+    return fallback;
 }
 
 }  // namespace
