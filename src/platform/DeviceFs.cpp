@@ -31,7 +31,8 @@ bool components(const QString& devicePath, QStringList* out) {
 }
 
 bool sameDevice(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) != 0)
         return true;
     if (::stat(QFile::encodeName(b).constData(), &sb) != 0)
@@ -48,9 +49,8 @@ bool MatchesWildcard(const QString& pattern, const QString& name) {
     // Iterative matcher with back-tracking on the last star: linear in practice.
     qsizetype p = 0, n = 0, star = -1, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() &&
-            (pattern[p] == QLatin1Char('?') ||
-             pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') ||
+                                   pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
@@ -63,8 +63,7 @@ bool MatchesWildcard(const QString& pattern, const QString& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
-        ++p;
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) ++p;
     return p == pattern.size();
 }
 

@@ -44,7 +44,7 @@ public:
     bool copy(const QString& from, const QString& to) const;  // overwrites the target
     bool move(const QString& from, const QString& to) const;  // replaces the target
     bool remove(const QString& devicePath) const;             // files only
-    bool makeDir(const QString& devicePath) const;            // with missing parents; true when it exists
+    bool makeDir(const QString& devicePath) const;  // with missing parents; true when it exists
 
 private:
     QString m_root;

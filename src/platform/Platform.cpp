@@ -50,9 +50,8 @@ namespace Platform {
 
 DeviceFs& Fs() {
     if (!services().fs) {
-        static DeviceFs fallback(
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-            QStringLiteral("/device"));
+        static DeviceFs fallback(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                 QStringLiteral("/device"));
         services().fs = &fallback;
     }
     return *services().fs;

@@ -30,7 +30,8 @@ TEST_F(DeviceFsTest, MapsDevicePathsOntoTheRootAndRefusesToLeaveIt) {
 TEST_F(DeviceFsTest, FindMatchesWildcardsIgnoringCase) {
     Fs& fs = device.fs();
     ASSERT_TRUE(fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML")));
-    for (const char* name : {"Catalog.xml", "1_12_R1.XML", "1_12_R1_3_4.xml", "notes.txt", "README"})
+    for (const char* name :
+         {"Catalog.xml", "1_12_R1.XML", "1_12_R1_3_4.xml", "notes.txt", "README"})
         device.write(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name), "x");
 
     EXPECT_EQ(fs.find(QStringLiteral("\\Linen_XML\\*.xml")),
@@ -53,10 +54,16 @@ TEST(Wildcard, Cases) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.xml", "a.XML", true},   {"*.xml", "a.xmlx", false}, {"a?c", "abc", true},
-        {"a?c", "ac", false},       {"*_*_*", "1_2_3", true},   {"*_*_*", "1_2", false},
-        {"*Download.xml", "soapDownload.xml", true},            {"", "", true},
-        {"*a*b", "xaxxb", true},    {"*a*b", "xaxxbc", false},
+        {"*.xml", "a.XML", true},
+        {"*.xml", "a.xmlx", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"*_*_*", "1_2_3", true},
+        {"*_*_*", "1_2", false},
+        {"*Download.xml", "soapDownload.xml", true},
+        {"", "", true},
+        {"*a*b", "xaxxb", true},
+        {"*a*b", "xaxxbc", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(QString::fromLatin1(c.pattern), QString::fromLatin1(c.name)),
@@ -117,8 +124,7 @@ TEST(CodePage, KeepsTheLowByteAndRoundTripsEveryByte) {
     const QString text = QStringLiteral("A\u00e9\u20ac\u0141");
     EXPECT_EQ(ToDeviceBytes(text), QByteArray("A\xe9\xac\x41"));
     QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(static_cast<char>(b));
+    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
     EXPECT_EQ(ToDeviceBytes(FromDeviceBytes(all)), all);
 }
 

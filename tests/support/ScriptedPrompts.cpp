@@ -13,8 +13,7 @@ T take(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
-int ScriptedPrompts::messageBox(const QString& caption, const QString& text, Icon icon,
-                                Buttons) {
+int ScriptedPrompts::messageBox(const QString& caption, const QString& text, Icon icon, Buttons) {
     shown.append({QStringLiteral("message"), caption, text, icon});
     return take(messageAnswers, static_cast<int>(AnswerOk));
 }
@@ -40,8 +39,7 @@ bool ScriptedPrompts::password(const QString&) {
     return take(passwordAnswers, false);
 }
 
-std::optional<QString> ScriptedPrompts::occupancy(const QString& deptName,
-                                                  const QString& current) {
+std::optional<QString> ScriptedPrompts::occupancy(const QString& deptName, const QString& current) {
     shown.append({QStringLiteral("occupancy"), deptName, current, Icon::None});
     return take(occupancyAnswers, std::optional<QString>());
 }
@@ -54,8 +52,7 @@ void ScriptedPrompts::setWaitCursor(bool on) {
 
 QStringList ScriptedPrompts::texts() const {
     QStringList out;
-    for (const Shown& s : shown)
-        out.append(s.text);
+    for (const Shown& s : shown) out.append(s.text);
     return out;
 }
 

@@ -20,10 +20,10 @@ public:
     };
 
     // Queued answers, taken in order.
-    std::deque<int> messageAnswers;      // default AnswerOk
-    std::deque<int> okCancelAnswers;     // default 1 (OK)
-    std::deque<int> yesNoCancelAnswers;  // default -1 (Cancel)
-    std::deque<bool> passwordAnswers;    // default false
+    std::deque<int> messageAnswers;                       // default AnswerOk
+    std::deque<int> okCancelAnswers;                      // default 1 (OK)
+    std::deque<int> yesNoCancelAnswers;                   // default -1 (Cancel)
+    std::deque<bool> passwordAnswers;                     // default false
     std::deque<std::optional<QString>> occupancyAnswers;  // default cancelled
 
     QList<Shown> shown;

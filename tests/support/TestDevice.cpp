@@ -2,9 +2,9 @@
 
 #include "platform/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 TestDevice::TestDevice()
     : m_fs(std::make_unique<DeviceFs>(m_dir.path())),
