@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
+#include "store/TextUtil.h"
 
 #include <cmath>
 
@@ -65,9 +66,9 @@ QString NormaliseEntry(const QString& text) {
 }
 
 int EntryIntValue(const QString& text) {
-    return ParseCInt(ToDeviceBytes(text.left(31)));
+    return ParseInt(text);
 }
 
 double EntryNumberValue(const QString& text) {
-    return ParseCDouble(ToDeviceBytes(text.left(31)));
+    return ParseNumber(text);
 }
