@@ -1,7 +1,6 @@
 #include "app/CDlgOkCancel.h"
 
 #include "app/CColorLabel.h"
-#include "app/ControlStyles.h"
 #include "app/DialogPlacement.h"
 #include "app/DialogUnits.h"
 #include "platform/Platform.h"
@@ -20,23 +19,16 @@ constexpr double kScaleY = double(kPlacement.height()) / kHeightDlu;
 }  // namespace
 
 CDlgOkCancel::CDlgOkCancel(QWidget* parent)
-    : QDialog(parent),
-      m_titleLabel(new CColorLabel(this)),
-      m_messageLabel(new QLabel(this)),
+    : CQuestionDlg(parent),
       m_okButton(new QPushButton(this)),
       m_cancelButton(new QPushButton(this)) {
-    Platform::Ui().softKeyboard(false);
-    SetDialogFont(this);
-    SetTitleStyle(*m_titleLabel);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MessageLabel()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_okButton->setDefault(true);
     m_okButton->setAutoDefault(true);
     m_cancelButton->setAutoDefault(false);
 
-    m_titleLabel->setGeometry(DluRect(0, 1, 123, 13, kScaleX, kScaleY));
-    m_messageLabel->setGeometry(DluRect(3, 15, 120, 24, kScaleX, kScaleY));
+    TitleLabel()->setGeometry(DluRect(0, 1, 123, 13, kScaleX, kScaleY));
+    MessageLabel()->setGeometry(DluRect(3, 15, 120, 24, kScaleX, kScaleY));
     m_okButton->setGeometry(DluRect(15, 40, 42, 13, kScaleX, kScaleY));
     m_cancelButton->setGeometry(DluRect(60, 40, 42, 13, kScaleX, kScaleY));
 
@@ -56,24 +48,10 @@ void CDlgOkCancel::SetTexts(const QString& title, const QString& message, const 
 void CDlgOkCancel::OnInitDialog() {
     m_okButton->setText(m_okText);
     m_cancelButton->setText(m_cancelText);
-    m_titleLabel->setText(m_title);
-    m_messageLabel->setText(m_message);
+    TitleLabel()->setText(m_title);
+    MessageLabel()->setText(m_message);
     setWindowTitle(m_title);
     const QRect screen = HandheldScreen(parentWidget());
     setGeometry(kPlacement.translated(screen.topLeft()));
     setFixedSize(kPlacement.size());
-}
-
-int CDlgOkCancel::DoModal() {
-    return exec();
-}
-
-int CDlgOkCancel::exec() {
-    OnInitDialog();
-    return QDialog::exec();
-}
-
-void CDlgOkCancel::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    PaintDialogBorder(this);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "app/CQuestionDlg.h"
+
 #include <QString>
 
-class CColorLabel;
-class QLabel;
 class QPushButton;
 
 // The program's two-button question: a grey title line above a wrapped
 // message, and OK / Cancel buttons carrying exactly the texts the caller
 // gives (empty texts give empty buttons).
-class CDlgOkCancel : public QDialog {
+class CDlgOkCancel : public CQuestionDlg {
     Q_OBJECT
 public:
     // Lowers the soft keyboard, which would cover the dialog.
@@ -20,30 +19,21 @@ public:
     void SetTexts(const QString& title, const QString& message, const QString& okText,
                   const QString& cancelText);
 
-    // Shows the dialog at x 15, y 90 (215 x 100) of the screen and answers
-    // QDialog::Accepted for the OK button, QDialog::Rejected for Cancel.
-    int DoModal();
-    int exec() override;
+    // DoModal() shows the dialog at x 15, y 90 (215 x 100) of the screen and
+    // answers QDialog::Accepted for the OK button, QDialog::Rejected for Cancel.
 
     QString Title() const { return m_title; }
     QString Message() const { return m_message; }
-    CColorLabel* TitleLabel() const { return m_titleLabel; }
-    QLabel* MessageLabel() const { return m_messageLabel; }
     QPushButton* OkButton() const { return m_okButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void OnInitDialog();
+    void OnInitDialog() override;
 
     QString m_message;
     QString m_title;
     QString m_okText;
     QString m_cancelText;
-    CColorLabel* m_titleLabel;
-    QLabel* m_messageLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
 };

@@ -1,35 +1,25 @@
 #include "app/CDlgYesNoCancel.h"
 
 #include "app/CColorLabel.h"
-#include "app/ControlStyles.h"
 #include "app/DialogPlacement.h"
 #include "app/DialogUnits.h"
-#include "platform/Platform.h"
-#include "platform/Prompts.h"
 
 #include <QPushButton>
 
 CDlgYesNoCancel::CDlgYesNoCancel(QWidget* parent)
-    : QDialog(parent),
-      m_titleLabel(new CColorLabel(this)),
-      m_messageLabel(new QLabel(this)),
+    : CQuestionDlg(parent),
       m_yesButton(new QPushButton(this)),
       m_noButton(new QPushButton(this)),
       m_cancelButton(new QPushButton(this)) {
-    Platform::Ui().softKeyboard(false);
-    SetDialogFont(this);
-    SetTitleStyle(*m_titleLabel);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_messageLabel->setWordWrap(true);
-    m_messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_messageLabel->setIndent(3);
+    MessageLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    MessageLabel()->setIndent(3);
     m_yesButton->setDefault(true);
     m_yesButton->setAutoDefault(true);
     m_noButton->setAutoDefault(false);
     m_cancelButton->setAutoDefault(false);
 
-    m_titleLabel->setGeometry(DluRect(0, 1, 116, 11));
-    m_messageLabel->setGeometry(DluRect(0, 17, 116, 33));
+    TitleLabel()->setGeometry(DluRect(0, 1, 116, 11));
+    MessageLabel()->setGeometry(DluRect(0, 17, 116, 33));
     m_yesButton->setGeometry(DluRect(6, 52, 33, 14));
     m_noButton->setGeometry(DluRect(43, 52, 33, 14));
     m_cancelButton->setGeometry(DluRect(79, 52, 33, 14));
@@ -50,8 +40,8 @@ void CDlgYesNoCancel::SetTexts(const QString& message, const QString& title, con
 }
 
 void CDlgYesNoCancel::OnInitDialog() {
-    m_titleLabel->setText(m_title);
-    m_messageLabel->setText(m_message);
+    TitleLabel()->setText(m_title);
+    MessageLabel()->setText(m_message);
     m_yesButton->setText(m_yesText);
     m_noButton->setText(m_noText);
     m_cancelButton->setText(m_cancelText);
@@ -76,18 +66,4 @@ void CDlgYesNoCancel::OnNo() {
 void CDlgYesNoCancel::OnCancel() {
     m_answer = AnswerCancel;
     reject();
-}
-
-int CDlgYesNoCancel::DoModal() {
-    return exec();
-}
-
-int CDlgYesNoCancel::exec() {
-    OnInitDialog();
-    return QDialog::exec();
-}
-
-void CDlgYesNoCancel::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    PaintDialogBorder(this);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "app/CQuestionDlg.h"
+
 #include <QString>
 
-class CColorLabel;
-class QLabel;
 class QPushButton;
 
 // The program's three-button question. Yes and No both accept the dialog,
 // so callers read Answer(): 1 Yes, 0 No, -1 Cancel (also when the window is
 // closed or Escape is pressed).
-class CDlgYesNoCancel : public QDialog {
+class CDlgYesNoCancel : public CQuestionDlg {
     Q_OBJECT
 public:
     enum AnswerValue { AnswerYes = 1, AnswerNo = 0, AnswerCancel = -1 };
@@ -22,22 +21,15 @@ public:
     void SetTexts(const QString& message, const QString& title, const QString& yesText,
                   const QString& noText, const QString& cancelText);
 
-    // QDialog::Accepted after Yes or No, QDialog::Rejected otherwise.
-    int DoModal();
-    int exec() override;
+    // DoModal() answers QDialog::Accepted after Yes or No, QDialog::Rejected otherwise.
     int Answer() const { return m_answer; }
 
-    CColorLabel* TitleLabel() const { return m_titleLabel; }
-    QLabel* MessageLabel() const { return m_messageLabel; }
     QPushButton* YesButton() const { return m_yesButton; }
     QPushButton* NoButton() const { return m_noButton; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnYes();
     void OnNo();
     void OnCancel();
@@ -48,8 +40,6 @@ private:
     QString m_noText;
     QString m_cancelText;
     int m_answer = AnswerCancel;
-    CColorLabel* m_titleLabel;
-    QLabel* m_messageLabel;
     QPushButton* m_yesButton;
     QPushButton* m_noButton;
     QPushButton* m_cancelButton;

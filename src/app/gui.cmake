@@ -6,6 +6,7 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CDlgOkCancel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDlgYesNoCancel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CIconButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CQuestionDlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.cpp
