@@ -67,12 +67,9 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::Start) {
     setAutoFillBackground(true);
 
-    m_statusLine = new CColorLabel(this);
-    SetControlId(m_statusLine, Ctl::StatusLine);
+    m_statusLine = AddStatusLine();
 
-    m_titleLabel = new CColorLabel(this);
-    SetControlId(m_titleLabel, Ctl::Title);
-    SetTitleStyle(*m_titleLabel);
+    m_titleLabel = AddTitleLine();
     m_titleLabel->setGeometry(0, 0, CMainFrame::kScreenWidth, 20);
 
     m_productTitleLabel = new CColorLabel(this);

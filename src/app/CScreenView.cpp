@@ -1,6 +1,9 @@
 #include "app/CScreenView.h"
 
+#include "app/AppIds.h"
+#include "app/CColorLabel.h"
 #include "app/CMainFrame.h"
+#include "app/ControlStyles.h"
 
 namespace {
 const char kIdProperty[] = "mervoControlId";
@@ -32,6 +35,19 @@ QWidget* CScreenView::Control(int id) const {
             return child;
     }
     return nullptr;
+}
+
+CColorLabel* CScreenView::AddTitleLine() {
+    auto* title = new CColorLabel(this);
+    SetControlId(title, Ctl::Title);
+    SetTitleStyle(*title);
+    return title;
+}
+
+CColorLabel* CScreenView::AddStatusLine() {
+    auto* status = new CColorLabel(this);
+    SetControlId(status, Ctl::StatusLine);
+    return status;
 }
 
 bool CScreenView::CanLeave(bool) {

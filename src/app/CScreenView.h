@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CColorLabel;
 class CMainFrame;
 class CMervoDoc;
 
@@ -78,6 +79,13 @@ public:
     // Exit with the column-width-changed flag set (screen 3): store the
     // column ratio in the document and write the grid layout file.
     virtual void StoreColumnRatio() {}
+
+protected:
+    // The grey title line (control Ctl::Title) every screen has at its top.
+    CColorLabel* AddTitleLine();
+    // The strip behind the bottom button row (control Ctl::StatusLine) that
+    // CMainFrame::LayoutScreenControls places.
+    CColorLabel* AddStatusLine();
 
 private:
     CMainFrame* m_frame;

@@ -4,7 +4,6 @@
 #include "app/CIconButton.h"
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
-#include "app/ControlStyles.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 
@@ -40,11 +39,8 @@ TaskSelectionView::TaskSelectionView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::TaskSelection) {
     setAutoFillBackground(true);
 
-    m_statusLine = new CColorLabel(this);
-    SetControlId(m_statusLine, Ctl::StatusLine);
-    m_titleLabel = new CColorLabel(this);
-    SetControlId(m_titleLabel, Ctl::Title);
-    SetTitleStyle(*m_titleLabel);
+    m_statusLine = AddStatusLine();
+    m_titleLabel = AddTitleLine();
 
     m_buttonFont = QFont(QStringLiteral("Arial"));
     m_buttonFont.setStyleHint(QFont::SansSerif);

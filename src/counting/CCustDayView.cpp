@@ -38,9 +38,7 @@ int Normalised(int type) {
 CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::CustDay) {
     setObjectName(QStringLiteral("CCustDayView"));
-    m_title = new CColorLabel(this);
-    SetControlId(m_title, IdTitle);
-    SetTitleStyle(*m_title);
+    m_title = AddTitleLine();
     m_title->SetFontHeight(14);  // the longest title of all; it must fit the width
     m_codeLabel = new QLabel(this);
     SetControlId(m_codeLabel, IdCodeLabel);
@@ -64,8 +62,7 @@ CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
     SetControlId(m_exported, IdExported);
     m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled);
     m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled);
-    m_status = new CColorLabel(this);
-    SetControlId(m_status, IdStatus);
+    m_status = AddStatusLine();
     m_status->lower();
 
     Place(m_codeLabel, 4, 26, 112, 22);

@@ -68,9 +68,7 @@ void FitFontToWidth(CColorLabel& label, int height) {
 CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::DeptCP) {
     setObjectName(QStringLiteral("CDeptCPView"));
-    m_title = new CColorLabel(this);
-    SetControlId(m_title, IdTitle);
-    SetTitleStyle(*m_title);
+    m_title = AddTitleLine();
     m_scanLabel = new QLabel(this);
     SetControlId(m_scanLabel, IdScanLabel);
     QFont labelFont = m_scanLabel->font();

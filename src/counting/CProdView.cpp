@@ -59,8 +59,7 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
         SetControlId(l, id);
         return l;
     };
-    m_title = colorLabel(IdTitle);
-    SetTitleStyle(*m_title);
+    m_title = AddTitleLine();
     m_list = new QTreeWidget(this);
     SetControlId(m_list, IdList);
     m_list->setUniformRowHeights(true);
@@ -111,7 +110,7 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
         CountingUi::IconButton(this, IdDown, IconDown, IconDownPressed, IconDownDisabled, true);
     m_allDown = CountingUi::IconButton(this, IdAllDown, IconAllDown, IconAllDownPressed,
                                        IconAllDownDisabled, true);
-    m_status = colorLabel(Ctl::StatusLine);
+    m_status = AddStatusLine();
     m_status->lower();
 
     Place(m_list, 0, 20, 240, 70);
