@@ -29,6 +29,7 @@
 
 #include <algorithm>
 
+using CountingUi::ArialFont;
 using CountingUi::Place;
 
 namespace {
@@ -71,11 +72,7 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     m_title = AddTitleLine();
     m_scanLabel = new QLabel(this);
     SetControlId(m_scanLabel, IdScanLabel);
-    QFont labelFont = m_scanLabel->font();
-    labelFont.setFamily(QStringLiteral("Arial"));
-    labelFont.setPixelSize(16);
-    labelFont.setBold(true);
-    m_scanLabel->setFont(labelFont);
+    m_scanLabel->setFont(ArialFont(m_scanLabel, 16, true));
     m_scan = new CColorEdit(this);
     SetControlId(m_scan, IdScan);
     SetFieldStyle(*m_scan, 20, true);
@@ -209,10 +206,7 @@ void CDeptCPView::FillList() {
     m_list->clear();
     // Bold Arial 14 as the handheld measures it: over the whole character
     // cell, which is an em of about 12 pixels; "In Progress" then fits its column.
-    QFont statusFont = m_list->font();
-    statusFont.setFamily(QStringLiteral("Arial"));
-    statusFont.setPixelSize(12);
-    statusFont.setBold(true);
+    const QFont statusFont = ArialFont(m_list, 12, true);
     int k = 0;
     for (const auto& dept : doc->CustData().Depts()) {
         for (const auto& cp : dept->CPs()) {

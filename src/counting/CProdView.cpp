@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+using CountingUi::ArialFont;
 using CountingUi::Place;
 
 namespace {
@@ -32,14 +33,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 204, 0);
 const QColor kMissing(255, 51, 51);
-
-QFont ArialFont(const QWidget* w, int pixels, bool bold) {
-    QFont f = w->font();
-    f.setFamily(QStringLiteral("Arial"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 bool IsYes(const QString& flag) {
     return flag == QLatin1String("Y");

@@ -19,6 +19,14 @@ CIconButton* IconButton(QWidget* parent, int id, int normal, int pressed, int di
     return button;
 }
 
+QFont ArialFont(const QWidget* widget, int pixels, bool bold) {
+    QFont font = widget->font();
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
 void Place(QWidget* control, int x, int y, int w, int h) {
     control->setGeometry(x, y, w, h);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class CIconButton;
@@ -12,6 +13,9 @@ namespace CountingUi {
 // An icon button of the bottom row carrying its control identifier.
 CIconButton* IconButton(QWidget* parent, int id, int normal, int pressed, int disabled,
                         bool narrow = false);
+
+// The widget's font in Arial at the given pixel height, bold or not.
+QFont ArialFont(const QWidget* widget, int pixels, bool bold);
 
 // Moves and sizes a control (positions are in the 240 x 320 screen's pixels).
 void Place(QWidget* control, int x, int y, int w, int h);
