@@ -135,24 +135,29 @@ TEST_F(CountingTest, EmptyCatalogLeavesEmptyListsAndDoesNotBreak) {
 
 namespace {
 
+// A customer with an order route and one with an allocation route (type 2),
+// the catalog left open for more customers.
+const QByteArray kWeeklyAndDaily =
+    "<Catalog><Custs>"
+    "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
+    "<Day><DayNr>5</DayNr><DayID>1</DayID><Routes><Route><RouteCode>A</RouteCode>"
+    "<RouteDesc>Ahead</RouteDesc><ReplType>0</ReplType></Route></Routes></Day>"
+    "</Days></Cust>"
+    "<Cust><CustNr>2</CustNr><CustName>Daily</CustName><CustID>2</CustID><Days>"
+    "<Day><DayNr>1</DayNr><DayID>2</DayID><Routes><Route><RouteCode>B</RouteCode>"
+    "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
+    "</Days></Cust>";
+
 // Routes of both kinds in one catalog: each customer is offered its own way.
 TEST_F(CountingTest, MixedCatalogOffersTheRoutesOfTheChosenTask) {
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),
-                 "<Catalog><Custs>"
-                 "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
-                 "<Day><DayNr>5</DayNr><DayID>1</DayID><Routes><Route><RouteCode>A</RouteCode>"
-                 "<RouteDesc>Ahead</RouteDesc><ReplType>0</ReplType></Route></Routes></Day>"
-                 "</Days></Cust>"
-                 "<Cust><CustNr>2</CustNr><CustName>Daily</CustName><CustID>2</CustID><Days>"
-                 "<Day><DayNr>1</DayNr><DayID>2</DayID><Routes><Route><RouteCode>B</RouteCode>"
-                 "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
-                 "</Days></Cust>"
-                 "<Cust><CustNr>3</CustNr><CustName>Both</CustName><CustID>3</CustID><Days>"
-                 "<Day><DayNr>1</DayNr><DayID>3</DayID><Routes><Route><RouteCode>C</RouteCode>"
-                 "<RouteDesc>Collect</RouteDesc><ReplType>1</ReplType></Route>"
-                 "<Route><RouteCode>D</RouteCode><RouteDesc>Drop</RouteDesc>"
-                 "<ReplType>0</ReplType></Route></Routes></Day>"
-                 "</Days></Cust></Custs></Catalog>");
+                 kWeeklyAndDaily +
+                     "<Cust><CustNr>3</CustNr><CustName>Both</CustName><CustID>3</CustID><Days>"
+                     "<Day><DayNr>1</DayNr><DayID>3</DayID><Routes><Route><RouteCode>C</RouteCode>"
+                     "<RouteDesc>Collect</RouteDesc><ReplType>1</ReplType></Route>"
+                     "<Route><RouteCode>D</RouteCode><RouteDesc>Drop</RouteDesc>"
+                     "<ReplType>0</ReplType></Route></Routes></Day>"
+                     "</Days></Cust></Custs></Catalog>");
     doc->ReplType = 3;
     doc->Task = 0;  // order for the linen room: the coming week, routes of type 0
     CCustDayView* view = OpenCustDay();
@@ -167,15 +172,7 @@ TEST_F(CountingTest, MixedCatalogOffersTheRoutesOfTheChosenTask) {
 
 TEST_F(CountingTest, MixedCatalogAllocationOffersThePastWeek) {
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"),
-                 "<Catalog><Custs>"
-                 "<Cust><CustNr>1</CustNr><CustName>Weekly</CustName><CustID>1</CustID><Days>"
-                 "<Day><DayNr>5</DayNr><DayID>1</DayID><Routes><Route><RouteCode>A</RouteCode>"
-                 "<RouteDesc>Ahead</RouteDesc><ReplType>0</ReplType></Route></Routes></Day>"
-                 "</Days></Cust>"
-                 "<Cust><CustNr>2</CustNr><CustName>Daily</CustName><CustID>2</CustID><Days>"
-                 "<Day><DayNr>1</DayNr><DayID>2</DayID><Routes><Route><RouteCode>B</RouteCode>"
-                 "<RouteDesc>Behind</RouteDesc><ReplType>2</ReplType></Route></Routes></Day>"
-                 "</Days></Cust></Custs></Catalog>");
+                 kWeeklyAndDaily + "</Custs></Catalog>");
     doc->ReplType = 3;
     doc->Task = 1;  // allocation: the past week, routes of type 1 (2 read as 1)
     CCustDayView* view = OpenCustDay();
