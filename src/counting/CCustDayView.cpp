@@ -193,13 +193,8 @@ void CCustDayView::FillDays() {
     context.sameCustomer = customer->CustNr == doc->CustNr;
     context.countDate = doc->CountDate;
     const CCustomerData& data = doc->CustData();
-    if (!pastWeek && data.CustNr == customer->CustNr && data.GetDeptCount() > 0) {
-        bool allDone = true;
-        for (const auto& dept : data.Depts())
-            for (const auto& cp : dept->CPs())
-                allDone = allDone && cp->GetStatusCode() == CCP::StatusDone;
-        context.customerDataDone = allDone;
-    }
+    if (!pastWeek && data.CustNr == customer->CustNr && data.GetDeptCount() > 0)
+        context.customerDataDone = data.AllCPsDone();
     const DateChoice choice = ListCandidateDates(pastWeek, context, [&](int dayNr) {
         for (const auto& day : customer->Days()) {
             if (day->DayNr != dayNr)

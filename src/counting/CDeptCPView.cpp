@@ -36,14 +36,6 @@ namespace {
 
 constexpr double kDefaultNameRatio = 0.47;
 
-bool AllCPsDone(const CCustomerData& data) {
-    for (const auto& dept : data.Depts())
-        for (const auto& cp : dept->CPs())
-            if (cp->GetStatusCode() != CCP::StatusDone)
-                return false;
-    return true;
-}
-
 int CPCount(const CCustomerData& data) {
     int n = 0;
     for (const auto& dept : data.Depts()) n += dept->GetCPCount();
@@ -348,7 +340,7 @@ void CDeptCPView::ListStep(int delta, std::uint32_t) {
 bool CDeptCPView::CanLeave(bool forExport) {
     CMervoDoc* doc = GetDocument();
     const CCustomerData& data = doc->CustData();
-    const bool allDone = AllCPsDone(data);
+    const bool allDone = data.AllCPsDone();
     if (allDone && !(forExport && CPCount(data) == 0)) {
         m_list->setFocus();
         return true;
@@ -395,7 +387,7 @@ bool CDeptCPView::AllDoneCheck() {
     doc->OccYN = data.OccYN;
     doc->NegStockYN = data.NegStockYN;
     // The list was filled from the same counts by the set-up just before.
-    if (CPCount(data) == 0 || !AllCPsDone(data))
+    if (CPCount(data) == 0 || !data.AllCPsDone())
         return false;
     const QString message = doc->Text(64, QStringLiteral("All departments are counted!")) + u'\n' +
                             doc->Text(65, QStringLiteral("Do you want to export them ?"));

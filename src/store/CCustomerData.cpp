@@ -300,6 +300,16 @@ bool CCustomerData::AnyCPStarted(bool treatMovedAsEntered) const {
     return false;
 }
 
+bool CCustomerData::AllCPsDone() const {
+    for (const auto& dept : m_depts) {
+        for (const auto& cp : dept->CPs()) {
+            if (cp->GetStatusCode() != CCP::StatusDone)
+                return false;
+        }
+    }
+    return true;
+}
+
 void CCustomerData::CompleteQuantities() {
     for (const auto& dept : m_depts) {
         if (!dept->AnyCPStarted(false))

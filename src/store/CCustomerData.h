@@ -72,6 +72,8 @@ public:
     CDept* FindDept(double deptId) const;
     CDept* FindDeptByNr(double deptNr) const;
     bool AnyCPStarted(bool treatMovedAsEntered = false) const;
+    // True when every CP is done (also when there is none).
+    bool AllCPsDone() const;
     // Before an export: in every started CP an empty quantity becomes the
     // server's quantity, and order items get the fixed-order choice.
     void CompleteQuantities();
