@@ -236,6 +236,13 @@ void CProdView::SelectRow(int index) {
     m_list->scrollToItem(item);
 }
 
+void CProdView::GoToProduct(int index) {
+    GetDocument()->CurProductIndex = index;
+    SelectRow(index);
+    ShowProduct();
+    FocusEntry();
+}
+
 void CProdView::FocusEntry() {
     m_entry->setFocus();
     m_entry->selectAll();
@@ -453,9 +460,7 @@ bool CProdView::NextStep() {
     const int count = m_cp ? m_cp->GetProductCount() : 0;
     if (doc->CurProductIndex < count) {
         Log(logLine);
-        SelectRow(doc->CurProductIndex);
-        ShowProduct();
-        FocusEntry();
+        GoToProduct(doc->CurProductIndex);
         return true;
     }
     if (!m_cp || m_cp->AllQuantitiesEntered()) {
@@ -468,10 +473,7 @@ bool CProdView::NextStep() {
         LeaveCP();
         return false;
     }
-    doc->CurProductIndex -= 1;
-    SelectRow(doc->CurProductIndex);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(doc->CurProductIndex - 1);
     return true;
 }
 
@@ -523,9 +525,7 @@ bool CProdView::Back() {
         LeaveCP();
         return false;
     }
-    SelectRow(doc->CurProductIndex);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(doc->CurProductIndex);
     return true;
 }
 
@@ -537,10 +537,7 @@ void CProdView::ListStep(int delta, std::uint32_t tag) {
     if (tag != Cmd::Products || !m_cp || m_cp->GetProductCount() == 0)
         return;
     CMervoDoc* doc = GetDocument();
-    doc->CurProductIndex = std::clamp(doc->CurProductIndex + delta, 0, m_cp->GetProductCount() - 1);
-    SelectRow(doc->CurProductIndex);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(std::clamp(doc->CurProductIndex + delta, 0, m_cp->GetProductCount() - 1));
 }
 
 void CProdView::AllocatedEntry() {
@@ -583,10 +580,7 @@ void CProdView::MoveUp() {
     doc->CustData().SetModified(true);
     RewriteRow(k - 1, false);
     RewriteRow(k, false);
-    doc->CurProductIndex = k - 1;
-    SelectRow(k - 1);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(k - 1);
 }
 
 void CProdView::MoveDown() {
@@ -598,10 +592,7 @@ void CProdView::MoveDown() {
     doc->CustData().SetModified(true);
     RewriteRow(k, false);
     RewriteRow(k + 1, false);
-    doc->CurProductIndex = k + 1;
-    SelectRow(k + 1);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(k + 1);
 }
 
 void CProdView::MoveToTop() {
@@ -612,10 +603,7 @@ void CProdView::MoveToTop() {
     m_cp->MoveProductToTop(k);
     doc->CustData().SetModified(true);
     FillList();
-    doc->CurProductIndex = 0;
-    SelectRow(0);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(0);
 }
 
 void CProdView::MoveToEnd() {
@@ -626,10 +614,7 @@ void CProdView::MoveToEnd() {
     m_cp->MoveProductToEnd(k);
     doc->CustData().SetModified(true);
     FillList();
-    doc->CurProductIndex = m_cp->GetProductCount() - 1;
-    SelectRow(doc->CurProductIndex);
-    ShowProduct();
-    FocusEntry();
+    GoToProduct(m_cp->GetProductCount() - 1);
 }
 
 bool CProdView::HandleCommand(std::uint32_t command) {

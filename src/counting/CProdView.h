@@ -83,6 +83,9 @@ private:
     QTreeWidgetItem* MakeRow(const CProduct& product, bool confirmed) const;
     void RewriteRow(int index, bool confirmed);
     void SelectRow(int index);
+    // Makes the product at index the current one: row selected, details
+    // shown, entry focused.
+    void GoToProduct(int index);
     void FocusEntry();
     void OnEntryChanged();
     void UpdateOrderQuantity();
