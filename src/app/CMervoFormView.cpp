@@ -284,7 +284,7 @@ bool CMervoFormView::CheckCatalog() {
         }
     }
     if (changed) {
-        second.SaveCatalog(dataFolder + QStringLiteral("Catalog.xml"));
+        second.SaveCatalog(second.WorkingPath());
         working.CopyFrom(second);
     }
     second.RemoveAll();
