@@ -47,10 +47,7 @@ void CDlgYesNoCancel::OnInitDialog() {
     m_cancelButton->setText(m_cancelText);
     setWindowTitle(m_title);
     // Centred on the screen, where the dialog's own position puts it.
-    const QRect screen = HandheldScreen(parentWidget());
-    QRect area(QPoint(0, 0), size());
-    area.moveCenter(screen.center());
-    move(area.topLeft());
+    CentreOnHandheldScreen(this);
 }
 
 void CDlgYesNoCancel::OnYes() {

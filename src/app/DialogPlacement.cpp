@@ -14,6 +14,12 @@ QRect HandheldScreen(const QWidget* owner) {
     return QRect(0, 0, 240, 320);
 }
 
+void CentreOnHandheldScreen(QWidget* dialog) {
+    QRect area(QPoint(0, 0), dialog->size());
+    area.moveCenter(HandheldScreen(dialog->parentWidget()).center());
+    dialog->move(area.topLeft());
+}
+
 void SetDialogFont(QWidget* dialog) {
     QFont font = dialog->font();
     font.setPixelSize(12);

@@ -8,6 +8,10 @@ class QWidget;
 // one (the frame stands in for the whole screen), else the primary screen.
 QRect HandheldScreen(const QWidget* owner);
 
+// Moves a dialog so that its centre is the centre of the handheld's screen
+// (HandheldScreen of its parent).
+void CentreOnHandheldScreen(QWidget* dialog);
+
 // The font of the dialogs' texts and buttons.
 void SetDialogFont(QWidget* dialog);
 

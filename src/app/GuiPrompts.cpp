@@ -111,9 +111,7 @@ void GuiPrompts::status(const QString& title, const QString& message, int timeou
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setGeometry(DluRect(3, 15, 106, 35));
 
-    QRect placed(QPoint(0, 0), area.size());
-    placed.moveCenter(HandheldScreen(dialog.parentWidget()).center());
-    dialog.move(placed.topLeft());
+    CentreOnHandheldScreen(&dialog);
 
     QTimer::singleShot(timeoutMs > 0 ? timeoutMs : 0, &dialog, &QDialog::accept);
     dialog.exec();
