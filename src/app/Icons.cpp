@@ -22,14 +22,18 @@ QString IconPath(int id) {
 }
 
 QPixmap IconPixmap(int id, QSize size, qreal devicePixelRatio) {
-    const QString path = IconPath(id);
-    if (path.isEmpty() || size.isEmpty())
+    if (size.isEmpty())
         return QPixmap();
     const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
     const QString key =
         QStringLiteral("mervo-icon-%1-%2x%3").arg(id).arg(pixels.width()).arg(pixels.height());
     QPixmap pixmap;
+    // Every paint of a button comes here: the resource is looked up only
+    // when the picture is not drawn yet.
     if (!QPixmapCache::find(key, &pixmap)) {
+        const QString path = IconPath(id);
+        if (path.isEmpty())
+            return QPixmap();
         QSvgRenderer renderer(path);
         if (!renderer.isValid())
             return QPixmap();
