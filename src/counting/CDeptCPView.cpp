@@ -7,7 +7,6 @@
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
 #include "config/Log.h"
-#include "counting/CandidateDates.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"

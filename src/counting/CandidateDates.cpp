@@ -1,6 +1,6 @@
 #include "counting/CandidateDates.h"
 
-#include <QDateTime>
+#include "store/DateText.h"
 
 namespace {
 constexpr std::int64_t kDay = 86400;
@@ -8,10 +8,6 @@ constexpr std::int64_t kDay = 86400;
 
 int DayNumberOf(const QDate& date) {
     return date.dayOfWeek();  // Qt counts Monday 1 to Sunday 7 as well
-}
-
-QDate LocalDateOf(std::int64_t time) {
-    return QDateTime::fromSecsSinceEpoch(time).date();
 }
 
 DateChoice ListCandidateDates(bool pastWeek, const DateContext& context,

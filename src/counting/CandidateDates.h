@@ -22,8 +22,6 @@ struct DateContext {
 
 // Day number of a date: Monday 1 ... Sunday 7.
 int DayNumberOf(const QDate& date);
-// Local date of a time value.
-QDate LocalDateOf(std::int64_t time);
 
 // pastWeek: the seven days up to today (dates of deliveries made), proposing
 // today; otherwise the seven days from today (the coming deliveries),

@@ -14,8 +14,12 @@ QString FormatDateText(const QString& yyyymmdd, const QString& format) {
     return Platform::Locale().formatDate(QDate(year, month, day), format);
 }
 
+QDate LocalDateOf(std::int64_t time) {
+    return QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime).date();
+}
+
 QString FormatDateOfTime(std::int64_t time) {
-    const QDate date = QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime).date();
+    const QDate date = LocalDateOf(time);
     return QString::asprintf("%d%02d%02d", date.year(), date.month(), date.day());
 }
 

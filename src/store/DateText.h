@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 // locale and the given picture (e.g. "MMM d, yyyy"); whatever the locale
 // formatter gives for text that is not a date (an empty text).
 QString FormatDateText(const QString& yyyymmdd, const QString& format);
+// Local date of a time value (seconds since 1970).
+QDate LocalDateOf(std::int64_t time);
 // Local date of a time value (seconds since 1970) as YYYYMMDD.
 QString FormatDateOfTime(std::int64_t time);
 // Broken-down local time of a time value; false (and nothing written) without a target.

@@ -11,6 +11,7 @@
 #include "counting/CandidateDates.h"
 #include "counting/CountingScreens.h"
 #include "store/CCustomerData.h"
+#include "store/DateText.h"
 #include "support/TestDevice.h"
 
 #include <QApplication>

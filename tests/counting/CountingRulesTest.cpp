@@ -1,5 +1,6 @@
 #include "counting/CandidateDates.h"
 #include "counting/ScanCode.h"
+#include "store/DateText.h"
 
 #include <QDateTime>
 
