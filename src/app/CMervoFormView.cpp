@@ -72,15 +72,13 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     m_titleLabel = AddTitleLine();
     m_titleLabel->setGeometry(0, 0, CMainFrame::kScreenWidth, 20);
 
-    m_productTitleLabel = new CColorLabel(this);
-    SetControlId(m_productTitleLabel, IDC_PRODUCT_TITLE);
+    m_productTitleLabel = AddControl<CColorLabel>(IDC_PRODUCT_TITLE);
     SetFieldStyle(*m_productTitleLabel, 18, true);
     m_productTitleLabel->setAlignment(Qt::AlignCenter);
     m_productTitleLabel->setGeometry(40, 30, 160, 28);
 
     m_versionCaptionLabel = MakeLabel(this, IDC_VERSION_CAPTION, QRect(40, 66, 70, 18));
-    m_versionLabel = new CColorLabel(this);
-    SetControlId(m_versionLabel, IDC_VERSION);
+    m_versionLabel = AddControl<CColorLabel>(IDC_VERSION);
     SetFieldStyle(*m_versionLabel, 14, true);
     m_versionLabel->setGeometry(112, 66, 88, 18);
 
@@ -91,12 +89,9 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     (new LinenPicture(this))->setGeometry(60, 172, 120, 44);
 
-    m_settingsButton = new CIconButton(this);
-    SetControlId(m_settingsButton, IDC_SETTINGS);
-    m_importButton = new CIconButton(this);
-    SetControlId(m_importButton, IDC_IMPORT);
-    m_startButton = new CIconButton(this);
-    SetControlId(m_startButton, IDC_START);
+    m_settingsButton = AddControl<CIconButton>(IDC_SETTINGS);
+    m_importButton = AddControl<CIconButton>(IDC_IMPORT);
+    m_startButton = AddControl<CIconButton>(IDC_START);
 
     // Message map.
     connect(m_startButton, &QAbstractButton::clicked, this, &CMervoFormView::OnStart);

@@ -38,16 +38,13 @@ QWidget* CScreenView::Control(int id) const {
 }
 
 CColorLabel* CScreenView::AddTitleLine() {
-    auto* title = new CColorLabel(this);
-    SetControlId(title, Ctl::Title);
+    auto* title = AddControl<CColorLabel>(Ctl::Title);
     SetTitleStyle(*title);
     return title;
 }
 
 CColorLabel* CScreenView::AddStatusLine() {
-    auto* status = new CColorLabel(this);
-    SetControlId(status, Ctl::StatusLine);
-    return status;
+    return AddControl<CColorLabel>(Ctl::StatusLine);
 }
 
 bool CScreenView::CanLeave(bool) {

@@ -81,6 +81,13 @@ public:
     virtual void StoreColumnRatio() {}
 
 protected:
+    // A new child control of type T carrying the identifier.
+    template <class T>
+    T* AddControl(int id) {
+        auto* control = new T(this);
+        SetControlId(control, id);
+        return control;
+    }
     // The grey title line (control Ctl::Title) every screen has at its top.
     CColorLabel* AddTitleLine();
     // The strip behind the bottom button row (control Ctl::StatusLine) that

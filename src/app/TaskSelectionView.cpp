@@ -47,15 +47,12 @@ TaskSelectionView::TaskSelectionView(CMainFrame* frame, CMervoDoc* doc)
     m_buttonFont.setPixelSize(18);
     m_buttonFont.setWeight(QFont::Bold);
 
-    m_allocate = new WrappingButton(this);
-    SetControlId(m_allocate, IDC_ALLOCATE);
+    m_allocate = AddControl<WrappingButton>(IDC_ALLOCATE);
     m_allocate->setDefault(true);
     m_allocate->setGeometry(20, 44, 200, 64);
-    m_order = new WrappingButton(this);
-    SetControlId(m_order, IDC_ORDER);
+    m_order = AddControl<WrappingButton>(IDC_ORDER);
     m_order->setGeometry(20, 124, 200, 64);
-    m_back = new CIconButton(this);
-    SetControlId(m_back, IDC_BACK);
+    m_back = AddControl<CIconButton>(IDC_BACK);
 
     // Message map.
     connect(m_allocate, &QPushButton::clicked, this, [this] { ChooseTask(1); });

@@ -61,14 +61,11 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::DeptCP) {
     setObjectName(QStringLiteral("CDeptCPView"));
     m_title = AddTitleLine();
-    m_scanLabel = new QLabel(this);
-    SetControlId(m_scanLabel, IdScanLabel);
+    m_scanLabel = AddControl<QLabel>(IdScanLabel);
     m_scanLabel->setFont(ArialFont(m_scanLabel, 16, true));
-    m_scan = new CColorEdit(this);
-    SetControlId(m_scan, IdScan);
+    m_scan = AddControl<CColorEdit>(IdScan);
     SetFieldStyle(*m_scan, 20, true);
-    m_list = new QTreeWidget(this);
-    SetControlId(m_list, IdList);
+    m_list = AddControl<QTreeWidget>(IdList);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
@@ -78,8 +75,7 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     m_export =
         CountingUi::IconButton(this, IdExport, IconExport, IconExportPressed, IconExportDisabled);
     m_print = CountingUi::IconButton(this, IdPrint, IconPrint, IconPrintPressed, IconPrintDisabled);
-    m_dayDesc = new CColorLabel(this);
-    SetControlId(m_dayDesc, IdDayDesc);
+    m_dayDesc = AddControl<CColorLabel>(IdDayDesc);
 
     connect(m_next, &QAbstractButton::clicked, this, &CDeptCPView::OnNext);
     connect(m_back, &QAbstractButton::clicked, this, &CDeptCPView::OnBack);

@@ -42,55 +42,41 @@ bool IsYes(const QString& flag) {
 
 CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc, Screen::Prod) {
     setObjectName(QStringLiteral("CProdView"));
-    auto label = [this](int id) {
-        auto* l = new QLabel(this);
-        SetControlId(l, id);
-        return l;
-    };
-    auto colorLabel = [this](int id) {
-        auto* l = new CColorLabel(this);
-        SetControlId(l, id);
-        return l;
-    };
     m_title = AddTitleLine();
-    m_list = new QTreeWidget(this);
-    SetControlId(m_list, IdList);
+    m_list = AddControl<QTreeWidget>(IdList);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setFocusPolicy(Qt::ClickFocus);
-    m_description = colorLabel(IdDescription);
+    m_description = AddControl<CColorLabel>(IdDescription);
     m_description->setFont(ArialFont(this, 16, true));
-    m_sizeLabel = label(IdSizeLabel);
-    m_size = colorLabel(IdSize);
+    m_sizeLabel = AddControl<QLabel>(IdSizeLabel);
+    m_size = AddControl<CColorLabel>(IdSize);
     m_size->setFont(ArialFont(this, 14, true));
-    m_finishLabel = label(IdFinishLabel);
-    m_finish = colorLabel(IdFinish);
+    m_finishLabel = AddControl<QLabel>(IdFinishLabel);
+    m_finish = AddControl<CColorLabel>(IdFinish);
     m_finish->setFont(ArialFont(this, 14, true));
-    m_kind = colorLabel(IdKind);
+    m_kind = AddControl<CColorLabel>(IdKind);
     SetLabelStyle(*m_kind, 16, ColorRgb(255, 255, 255), kColorNone, true);
-    m_entry = new CColorEdit(this);
-    SetControlId(m_entry, IdEntry);
+    m_entry = AddControl<CColorEdit>(IdEntry);
     SetFieldStyle(*m_entry, 14, true);
     m_entry->setAlignment(Qt::AlignRight);
-    m_normLabel = label(IdNormLabel);
-    m_norm = label(IdNorm);
-    m_rule = label(IdRule);
+    m_normLabel = AddControl<QLabel>(IdNormLabel);
+    m_norm = AddControl<QLabel>(IdNorm);
+    m_rule = AddControl<QLabel>(IdRule);
     m_rule->setText(QStringLiteral("________"));
-    m_orderLabel = label(IdOrderLabel);
-    m_order = label(IdOrder);
+    m_orderLabel = AddControl<QLabel>(IdOrderLabel);
+    m_order = AddControl<QLabel>(IdOrder);
     for (QLabel* l : {m_normLabel, m_norm, m_orderLabel, m_order})
         l->setFont(ArialFont(this, 14, true));
     m_norm->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_order->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_rule->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    m_standard = new QRadioButton(this);
-    SetControlId(m_standard, IdStandard);
-    m_fixed = new QRadioButton(this);
-    SetControlId(m_fixed, IdFixed);
-    m_allocated = colorLabel(IdAllocated);
+    m_standard = AddControl<QRadioButton>(IdStandard);
+    m_fixed = AddControl<QRadioButton>(IdFixed);
+    m_allocated = AddControl<CColorLabel>(IdAllocated);
     SetLabelStyle(*m_allocated, 16, kColorNone, ColorRgb(0, 204, 0), true);
-    m_allocCaption = colorLabel(IdAllocCaption);
-    m_allocValue = colorLabel(IdAllocValue);
+    m_allocCaption = AddControl<CColorLabel>(IdAllocCaption);
+    m_allocValue = AddControl<CColorLabel>(IdAllocValue);
     for (CColorLabel* l : {m_allocCaption, m_allocValue}) l->SetTextColor(ColorRgb(0, 204, 0));
     m_next =
         CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled, true);
