@@ -5,10 +5,10 @@
 #include "app/CMervoDoc.h"
 #include "app/CMervoFormView.h"
 #include "app/TaskSelectionView.h"
-#include "platform/Numbers.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCustomerData.h"
+#include "store/TextUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,7 +459,7 @@ bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, 
                     }
                     return false;
                 }
-                dept->Occ = ParseCInt(answer->left(31).toLatin1());
+                dept->Occ = ParseInt(*answer);
                 m_doc->CustData().SetModified(true);
             }
         }
