@@ -340,11 +340,8 @@ bool CDeptCPView::CanLeave(bool forExport) {
         m_list->setFocus();
         return true;
     }
-    bool nothingStarted = true;
-    for (const auto& dept : data.Depts())
-        for (const auto& cp : dept->CPs())
-            nothingStarted = nothingStarted && cp->GetStatusCode(true) == CCP::StatusToDo;
-    if (forExport && nothingStarted) {
+    // A CP whose products were only moved counts as started here.
+    if (forExport && !data.AnyCPStarted(true)) {
         Platform::Ui().messageBox(
             doc->Text(48, QStringLiteral("Export")),
             doc->Text(102, QStringLiteral("There are no counts filled to be exported")),
