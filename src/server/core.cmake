@@ -4,4 +4,4 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HttpTransport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSoapRequest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoapResponse.h
-    ${CMAKE_CURRENT_LIST_DIR}/SoapAnswer.h)
+    ${CMAKE_CURRENT_LIST_DIR}/SoapAnswer.cpp)
