@@ -29,14 +29,22 @@ int FindConnection(int serverPort, int peerPort) {
     return -1;
 }
 
-// Makes the next close of the socket a reset instead of an orderly close.
-void ResetOnClose(int fd) {
+// Resets the connection now. The server would shut the socket down in order
+// before closing it, so its descriptor is swapped for a fresh socket: the
+// connection's last descriptor closes with lingering off (a reset), and the
+// server later closes the stand-in.
+void ResetConnection(int fd) {
     if (fd < 0)
         return;
     linger l{};
     l.l_onoff = 1;
     l.l_linger = 0;
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+    const int standIn = socket(AF_INET, SOCK_STREAM, 0);
+    if (standIn >= 0) {
+        dup2(standIn, fd);
+        close(standIn);
+    }
 }
 
 std::string Unquoted(const std::string& value) {
@@ -92,15 +100,16 @@ TestSoapServer::TestSoapServer() : m_server(std::make_unique<httplib::Server>())
                 const int peerPort = req.remote_port;
                 const size_t first = std::min(
                     body.size(), static_cast<size_t>(std::max<qsizetype>(0, answer.closeAfter)));
-                res.set_content_provider(body.size(), answer.contentType,
-                                         [body, first, reset, serverPort, peerPort](
-                                             size_t offset, size_t, httplib::DataSink& sink) {
-                                             if (offset == 0 && first > 0)
-                                                 sink.write(body.data(), first);
-                                             if (reset)
-                                                 ResetOnClose(FindConnection(serverPort, peerPort));
-                                             return false;  // the server closes the connection here
-                                         });
+                res.set_content_provider(
+                    body.size(), answer.contentType,
+                    [body, first, reset, serverPort, peerPort](size_t offset, size_t,
+                                                               httplib::DataSink& sink) {
+                        if (offset == 0 && first > 0)
+                            sink.write(body.data(), first);
+                        if (reset)
+                            ResetConnection(FindConnection(serverPort, peerPort));
+                        return false;  // the server closes the connection here
+                    });
                 return;
             }
             case Mode::Pieces: {
