@@ -51,9 +51,10 @@ void ImportOptions(QCommandLineParser& parser) {
 }
 
 int Import(CtlSession& session, const QCommandLineParser& parser) {
-    const int answers = int(parser.isSet(kYes)) + int(parser.isSet(kNo)) +
-                        int(parser.isSet(kCancel));
-    if (answers > 1 || (parser.isSet(kDeleteExisting) && (parser.isSet(kNo) || parser.isSet(kCancel)))) {
+    const int answers =
+        int(parser.isSet(kYes)) + int(parser.isSet(kNo)) + int(parser.isSet(kCancel));
+    if (answers > 1 ||
+        (parser.isSet(kDeleteExisting) && (parser.isSet(kNo) || parser.isSet(kCancel)))) {
         session.Io().err << u"mervoctl import: choose one of --yes, --no, --cancel "
                             u"(--delete-existing goes with --yes)\n"_s;
         return CtlUsage;
@@ -268,7 +269,9 @@ const std::vector<CtlCommand>& CtlCommands() {
         {u"import"_s, u"Import the master data from the laundry server."_s, ImportOptions, Import},
         {u"export"_s, u"Export the counts of one customer, day and route."_s, ExportOptions,
          Export},
-        {u"status"_s, u"The plant and, per route of the catalog, its export date and CPs."_s, {},
+        {u"status"_s,
+         u"The plant and, per route of the catalog, its export date and CPs."_s,
+         {},
          Status},
     };
     return commands;

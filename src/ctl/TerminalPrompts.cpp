@@ -25,8 +25,7 @@ void TerminalPrompts::Print(const QString& caption, const QString& text) {
     EndProgressLine();
     const QStringList lines = text.split(u'\n');
     m_err << caption << u": "_s << lines.first() << u'\n';
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        m_err << u"    "_s << lines[i] << u'\n';
+    for (qsizetype i = 1; i < lines.size(); ++i) m_err << u"    "_s << lines[i] << u'\n';
     m_err.flush();
 }
 

@@ -13,6 +13,7 @@
 #include "store/FileUtil.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -190,10 +191,10 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
 
 bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, QString port,
                                          QString operationName, QString namespaceUri,
-                                         QString namespacePrefix, QString string1,
-                                         QString string2, QString string3, QString string4,
-                                         bool isImport, CCustomerData* customerData,
-                                         bool deleteExisting, QString webServicePath) {
+                                         QString namespacePrefix, QString string1, QString string2,
+                                         QString string3, QString string4, bool isImport,
+                                         CCustomerData* customerData, bool deleteExisting,
+                                         QString webServicePath) {
     m_reloadRequested = false;
     const bool connected = Connect(host, port, webServicePath, namespaceUri, namespacePrefix,
                                    isImport, storageLocation);
@@ -221,6 +222,13 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     }
 
     m_transport.SetStorageLocation(storageLocation);
+    // The products of a download that was not taken in are of no use; a
+    // taken one has had its download file removed already.
+    const auto dropDownload = qScopeGuard([&] {
+        m_cursor.Reset();
+        if (isImport)
+            Platform::Fs().remove(DownloadFilePath(storageLocation));
+    });
     CSoapResponse answer;
     const bool sent = m_transport.SendRequest(answer, request, operationName);
     if (!sent) {

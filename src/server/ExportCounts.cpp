@@ -31,8 +31,7 @@ void MarkRouteExported(CCatalog& catalog, double custNr, int dayNr, const QStrin
                     if (cust->GetDayCount() == 0)
                         catalog.RemoveCustomer(custNr);
                 } else {
-                    route->ExpDate =
-                        Platform::Now().now().date().toString(u"yyyyMMdd"_s) + u' ';
+                    route->ExpDate = Platform::Now().now().date().toString(u"yyyyMMdd"_s) + u' ';
                 }
             }
         }
@@ -75,10 +74,9 @@ bool ExportCounts(const ExchangeState& state) {
     // "A" asks now; a route of type 2 leaves the confirmation to the server.
     QString confirm = props.ConfirmOrders;
     if (confirm == u"A" && data.ReplType != 2) {
-        const int answer = Platform::Ui().okCancel(
-            ServerText(language, 124),
-            ServerText(language, 120),
-            ServerText(language, 121), ServerText(language, 122));
+        const int answer =
+            Platform::Ui().okCancel(ServerText(language, 124), ServerText(language, 120),
+                                    ServerText(language, 121), ServerText(language, 122));
         confirm = answer == 1 ? u"Y"_s : u"N"_s;
     }
 
@@ -87,10 +85,10 @@ bool ExportCounts(const ExchangeState& state) {
     if (state.configureTransport)
         state.configureTransport(client.Transport());
     client.SetUploadKeys(data.CustID, data.RouteID, data.DayNr);
-    const bool done = client.ExecuteOperation(
-        props.Storagelocation, props.HostIP, props.PortNumber, u"mervoTransferCounts5"_s,
-        u"urn:Orvik"_s, u"ns0"_s, props.PlantCode, props.PDA, AppVersion(), confirm, false, &data,
-        false, props.WarPath);
+    const bool done = client.ExecuteOperation(props.Storagelocation, props.HostIP, props.PortNumber,
+                                              u"mervoTransferCounts5"_s, u"urn:Orvik"_s, u"ns0"_s,
+                                              props.PlantCode, props.PDA, AppVersion(), confirm,
+                                              false, &data, false, props.WarPath);
     if (!done)
         return false;
 

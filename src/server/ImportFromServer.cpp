@@ -19,10 +19,8 @@ ImportOutcome ImportFromServer(const ExchangeState& state, bool automatic) {
     const QString title = ServerText(language, 73);
 
     if (!automatic) {
-        const int go = ui.okCancel(
-            title,
-            ServerText(language, 74),
-            ServerText(language, 12), ServerText(language, 13));
+        const int go = ui.okCancel(title, ServerText(language, 74), ServerText(language, 12),
+                                   ServerText(language, 13));
         if (go != 1)
             return ImportOutcome::Declined;
     }
@@ -33,16 +31,12 @@ ImportOutcome ImportFromServer(const ExchangeState& state, bool automatic) {
     if (HasFiveFieldXmlFiles(WorkingFolder(prefix))) {
         WriteLog(prefix, u"Not all counts are exported. Do you want to delete them ?"_s, true, 0);
         const int answer = ui.yesNoCancel(
-            ServerText(language, 89) + u'\n' +
-                ServerText(language, 90),
-            title, ServerText(language, 66), ServerText(language, 67),
-            ServerText(language, 13));
+            ServerText(language, 89) + u'\n' + ServerText(language, 90), title,
+            ServerText(language, 66), ServerText(language, 67), ServerText(language, 13));
         if (answer == 1) {
             WriteLog(prefix, u"Button OK pressed"_s, true, 0);
-            deleteExisting =
-                ui.okCancel(title,
-                            ServerText(language, 91),
-                            ServerText(language, 66), ServerText(language, 67)) == 1;
+            deleteExisting = ui.okCancel(title, ServerText(language, 91), ServerText(language, 66),
+                                         ServerText(language, 67)) == 1;
         } else if (answer == 0) {
             WriteLog(prefix, u"Button NO pressed"_s, true, 0);
         } else {

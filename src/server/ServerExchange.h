@@ -37,9 +37,9 @@ QString ServerText(const CLanguageTable& language, int key);
 
 // The answers of the import's unexported-counts question.
 enum class ImportOutcome {
-    Declined,   // the user stopped before the server was contacted
-    Failed,     // the exchange failed; the user has been told why
-    Imported,   // new master data is on the device
+    Declined,  // the user stopped before the server was contacted
+    Failed,    // the exchange failed; the user has been told why
+    Imported,  // new master data is on the device
 };
 
 // Imports the master data from the server. automatic: right after an export,

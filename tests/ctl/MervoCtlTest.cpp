@@ -1,4 +1,5 @@
 #include "ctl/MervoCtl.h"
+#include "server/HttpTransport.h"
 #include "store/CCP.h"
 #include "store/CCustomerData.h"
 #include "store/CDept.h"
@@ -66,8 +67,9 @@ TEST_F(CtlTest, PingReportsTheServerAndItsAbsence) {
     server.answerProbeAndHandshake();
     EXPECT_EQ(Run({QStringLiteral("ping")}), CtlSuccess);
     EXPECT_TRUE(out.contains(QStringLiteral("answers"))) << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Internet Import: Connecting to:\n    Host IP: "
-                                            "127.0.0.1\n")))
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("Internet Import: Connecting to:\n    Host IP: "
+                                    "127.0.0.1\n")))
         << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Internet Import: Connecting to laundry server\n")));
     EXPECT_EQ(server.requests().size(), 2u);
@@ -89,15 +91,15 @@ TEST_F(CtlTest, ImportAsksNothingWithoutCountsAndWritesTheData) {
     // Status reads the device as the app would show it.
     CountCupboard();
     EXPECT_EQ(Run({QStringLiteral("status")}), CtlSuccess);
-    EXPECT_EQ(out, QStringLiteral(
-                       "Plant 12: Orvik & Sons Laundry, Harbour Road 4, Bergen Vestland 5003 "
-                       "(data version 7)\n"
-                       "Customer 1045 St. Mary's\n"
-                       "  Day 3 Wednesday\n"
-                       "    Route R7 Route 7  exported: -\n"
-                       "      12-5     Surgery-Cupboard                 Done\n"
-                       "      12-6     Surgery-Trolley                  To Do\n"
-                       "      3-1      Maternity-Store                  To Do\n"));
+    EXPECT_EQ(out,
+              QStringLiteral("Plant 12: Orvik & Sons Laundry, Harbour Road 4, Bergen Vestland 5003 "
+                             "(data version 7)\n"
+                             "Customer 1045 St. Mary's\n"
+                             "  Day 3 Wednesday\n"
+                             "    Route R7 Route 7  exported: -\n"
+                             "      12-5     Surgery-Cupboard                 Done\n"
+                             "      12-6     Surgery-Trolley                  To Do\n"
+                             "      3-1      Maternity-Store                  To Do\n"));
 }
 
 // The unexported-counts question answered by the options, by a terminal, or
@@ -151,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Ctl, CtlImportChoiceTest, ::testing::ValuesIn(kChoices)
 TEST_F(CtlTest, ExportSendsOneRouteAndReportsFailure) {
     ServeDownload();
     ASSERT_EQ(Run({QStringLiteral("import")}), CtlSuccess);
-    const QStringList route{QStringLiteral("export"),  QStringLiteral("--customer"),
-                            QStringLiteral("1045"),    QStringLiteral("--day"),
-                            QStringLiteral("3"),       QStringLiteral("--route"),
+    const QStringList route{QStringLiteral("export"), QStringLiteral("--customer"),
+                            QStringLiteral("1045"),   QStringLiteral("--day"),
+                            QStringLiteral("3"),      QStringLiteral("--route"),
                             QStringLiteral("R7")};
 
     // Nothing counted: the department screen's answer.

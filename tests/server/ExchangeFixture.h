@@ -13,6 +13,16 @@
 #include <QDir>
 #include <QMap>
 
+#include <ostream>
+
+// Readable failures: texts and file contents as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.left(200).toStdString() << (bytes.size() > 200 ? "...\"" : "\"");
+}
+
 // A device and a laundry server on 127.0.0.1 for whole exchanges: the
 // settings point at the server, texts are the built-in English ones.
 class ExchangeTest : public DeviceTest {
@@ -44,7 +54,8 @@ protected:
     }
 
     // The download answer of the exchange fixtures, served for the next import.
-    void ServeDownload(const QByteArray& answer = Fixture(QStringLiteral("exchange/download.xml"))) {
+    void ServeDownload(
+        const QByteArray& answer = Fixture(QStringLiteral("exchange/download.xml"))) {
         server.answerProbeAndHandshake();
         server.setAnswer(QStringLiteral("mervoTransferFixedInfo5"), answer);
     }
@@ -65,23 +76,20 @@ protected:
     }
 
     // Texts of the message boxes shown, "caption|text".
-    QStringList Messages() const {
+    QStringList Messages() {
         QStringList out;
         for (const auto& shown : device.prompts().of(QStringLiteral("message")))
             out << shown.caption + QLatin1Char('|') + shown.text;
         return out;
     }
-    QStringList Statuses() const {
+    QStringList Statuses() {
         QStringList out;
-        for (const auto& shown : device.prompts().of(QStringLiteral("status")))
-            out << shown.text;
+        for (const auto& shown : device.prompts().of(QStringLiteral("status"))) out << shown.text;
         return out;
     }
     QString Log() const {
         return QString::fromLatin1(device.read(QStringLiteral("\\Linen_XML\\Log\\Mervo.log")));
     }
-
-    TestDevice& dev() { return device; }
 
     TestSoapServer server;
     CProperties props;

@@ -38,10 +38,10 @@ TEST_F(ExchangeTest, ImportSendsTheThreeRequestsAndWritesTheDownload) {
     EXPECT_EQ(requests[0].soapAction, "");
     EXPECT_EQ(requests[0].body, "");
     EXPECT_EQ(requests[1].soapAction, "OrvikServerConnect");
-    EXPECT_EQ(QString::fromStdString(requests[1].body),
-              RequestHead() +
-                  QStringLiteral("<soap:Body><ns0:OrvikServerConnect xmlns:ns0=\"urn:Orvik\">"
-                                 "</ns0:OrvikServerConnect></soap:Body></soap:Envelope>"));
+    EXPECT_EQ(
+        QString::fromStdString(requests[1].body),
+        RequestHead() + QStringLiteral("<soap:Body><ns0:OrvikServerConnect xmlns:ns0=\"urn:Orvik\">"
+                                       "</ns0:OrvikServerConnect></soap:Body></soap:Envelope>"));
     EXPECT_EQ(requests[2].soapAction, "mervoTransferFixedInfo5");
     EXPECT_EQ(QString::fromStdString(requests[2].body),
               RequestHead() + QStringLiteral("<soap:Body><ns0:mervoTransferFixedInfo5 "
@@ -65,16 +65,16 @@ TEST_F(ExchangeTest, ImportSendsTheThreeRequestsAndWritesTheDownload) {
               Fixture(QStringLiteral("exchange/imported/Config.xml")));
 
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
-    EXPECT_EQ(Statuses(), QStringList({QStringLiteral("Data call is established"),
-                                       QStringLiteral("Connecting to:\nHost IP: 127.0.0.1\nPort "
-                                                      "Number: ") +
-                                           props.PortNumber,
-                                       QStringLiteral("Connected"),
-                                       QStringLiteral("Connecting to laundry server"),
-                                       QStringLiteral("Connected"),
-                                       QStringLiteral("Importing data, please wait"),
-                                       QStringLiteral("Saving data!"),
-                                       QStringLiteral("Import finished successfully")}));
+    EXPECT_EQ(
+        Statuses(),
+        QStringList({QStringLiteral("Data call is established"),
+                     QStringLiteral("Connecting to:\nHost IP: 127.0.0.1\nPort "
+                                    "Number: ") +
+                         props.PortNumber,
+                     QStringLiteral("Connected"), QStringLiteral("Connecting to laundry server"),
+                     QStringLiteral("Connected"), QStringLiteral("Importing data, please wait"),
+                     QStringLiteral("Saving data!"),
+                     QStringLiteral("Import finished successfully")}));
     for (const auto& shown : device.prompts().of(QStringLiteral("status")))
         EXPECT_EQ(shown.caption, QStringLiteral("Internet Import"));
     EXPECT_TRUE(Log().contains(QStringLiteral("Import finished successfully")));
@@ -95,6 +95,7 @@ class ImportFaultTest : public ExchangeTest, public ::testing::WithParamInterfac
 TEST_P(ImportFaultTest, TellsOnceAndChangesNoData) {
     SeedEarlierImport(device);
     const auto before = Snapshot();
+    device.prompts().yesNoCancelAnswers = {0};  // keep the counts and import
     GetParam().serve(server, props);
 
     EXPECT_EQ(ImportFromServer(State(), true), ImportOutcome::Failed);
@@ -111,9 +112,9 @@ TEST_P(ImportFaultTest, TellsOnceAndChangesNoData) {
 
 QByteArray DownloadWithStatus(int status) {
     QByteArray answer = Fixture(QStringLiteral("exchange/download.xml"));
-    answer.replace("<statusCode xsi:type=\"xsd:int\">0</statusCode>",
-                   "<statusCode xsi:type=\"xsd:int\">" + QByteArray::number(status) +
-                       "</statusCode>");
+    answer.replace(
+        "<statusCode xsi:type=\"xsd:int\">0</statusCode>",
+        "<statusCode xsi:type=\"xsd:int\">" + QByteArray::number(status) + "</statusCode>");
     return answer;
 }
 
@@ -142,8 +143,7 @@ const ImportFault kImportFaults[] = {
          s.setAnswer(QStringLiteral("OrvikServerConnect"), FaultAnswer());
      },
      "Internet Import|Caught exception while handling request to web service", true},
-    {"HandshakeRefusesPda",
-     [](TestSoapServer& s, CProperties&) { s.answerProbeAndHandshake(3); },
+    {"HandshakeRefusesPda", [](TestSoapServer& s, CProperties&) { s.answerProbeAndHandshake(3); },
      "Internet Import|PDA not set up for Mervo", false},
     {"DownloadFault",
      [](TestSoapServer& s, CProperties&) {
@@ -226,10 +226,10 @@ TEST_F(ExchangeTest, ImportKeepsCustomerFilesWithCountsAndDropsTheOthers) {
 // The unexported-counts question and its answers.
 struct CountsAnswer {
     const char* name;
-    int question;      // 1 Yes, 0 No, -1 Cancel
-    int sure;          // the "are you sure" answer after Yes
-    bool contacted;    // the server was asked
-    bool deleted;      // the counted files are gone afterwards
+    int question;    // 1 Yes, 0 No, -1 Cancel
+    int sure;        // the "are you sure" answer after Yes
+    bool contacted;  // the server was asked
+    bool deleted;    // the counted files are gone afterwards
     const char* logLine;
 };
 

@@ -3,6 +3,7 @@
 // automatic import that follows.
 #include "app/CMervoFormView.h"
 #include "counting/CountingFixture.h"
+#include "store/CPlantConfig.h"
 #include "support/TestSoapServer.h"
 
 #include <QAbstractButton>
@@ -68,8 +69,9 @@ TEST_F(RoundTripTest, ImportCountExportAndImportAgain) {
     const auto uploads = server.requestsFor(QStringLiteral("mervoTransferCounts5"));
     ASSERT_EQ(uploads.size(), 1u) << Messages().join(u'\n').toStdString();
     const QString upload = QString::fromStdString(uploads[0].body);
-    EXPECT_TRUE(upload.contains(QStringLiteral("<String_4>Y</String_4><Upload_5><countDate>"
-                                               "20260304</countDate><custID>501</custID>")))
+    EXPECT_TRUE(
+        upload.contains(QStringLiteral("<String_4>Y</String_4><Upload_5><countDate>"
+                                       "20260304</countDate><custID>501</custID>")))
         << upload.toStdString();
     for (const char* product :
          {"<i>101</i><o>N</o><q>7</q>", "<i>102</i><o>N</o><q>30</q>", "<i>103</i><o>Y</o><q>2</q>",
@@ -83,8 +85,7 @@ TEST_F(RoundTripTest, ImportCountExportAndImportAgain) {
     EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_40.xml")));
     EXPECT_EQ(server.requestsFor(QStringLiteral("mervoTransferFixedInfo5")).size(), 2u);
     QStringList statuses;
-    for (const auto& shown : device.prompts().of(QStringLiteral("status")))
-        statuses << shown.text;
+    for (const auto& shown : device.prompts().of(QStringLiteral("status"))) statuses << shown.text;
     EXPECT_TRUE(statuses.contains(QStringLiteral("Export finished successfully")));
     EXPECT_EQ(statuses.last(), QStringLiteral("Import finished successfully"));
     EXPECT_TRUE(device.prompts().of(QStringLiteral("message")).isEmpty())
