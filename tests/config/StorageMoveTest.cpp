@@ -116,3 +116,16 @@ TEST_F(StorageMoveTest, ACardWhoseFoldersCannotBeMadeMovesNothing) {
     EXPECT_TRUE(result.folderFailed);
     EXPECT_EQ(FilesIn(device.fs(), kMainData), mainData);
 }
+
+TEST_F(StorageMoveTest, ACardThatFillsUpPartWayOrIsReadOnlyMovesNothing) {
+    for (const DeviceFs::Faults faults :
+         {DeviceFs::Faults{10, false}, DeviceFs::Faults{-1, true}}) {
+        SCOPED_TRACE(faults.readOnly ? "read-only" : "full");
+        device.fs().setFaults(faults);
+        const StorageMoveResult result = MoveDataStorage(QString(), QStringLiteral("SD Card"));
+        device.fs().setFaults({});
+        EXPECT_EQ(result.outcome, StorageMoveResult::NotMoved);
+        EXPECT_EQ(FilesIn(device.fs(), kMainData), mainData);
+        EXPECT_EQ(FilesIn(device.fs(), kMainBackup), mainBackup);
+    }
+}
