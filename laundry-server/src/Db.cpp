@@ -17,8 +17,8 @@ Db::Db(const std::string& path, Mode mode, int busyTimeoutMs) {
     }
     const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        DbError error{rc, "cannot open " + path + ": " +
-                              (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
+        DbError error{
+            rc, "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};
         sqlite3_close(m_db);
         m_db = nullptr;
         throw error;
@@ -51,8 +51,8 @@ std::int64_t Db::LastInsertId() const {
 }
 
 Stmt::Stmt(Db& db, std::string_view sql) : m_db(db) {
-    const int rc = sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()),
-                                      &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         db.Fail(rc, "prepare");
     }

@@ -81,7 +81,8 @@ std::unique_ptr<RouteNode> LoadRoute(Db& db, std::int64_t id, std::string code,
                                      std::string description, std::int64_t replType) {
     auto route = std::make_unique<RouteNode>(
         RouteNode{id, std::move(code), std::move(description), replType, {}});
-    Stmt depts(db, "SELECT id, nr, occ, name FROM departments WHERE route_id = ? ORDER BY sort, nr");
+    Stmt depts(db,
+               "SELECT id, nr, occ, name FROM departments WHERE route_id = ? ORDER BY sort, nr");
     Stmt cps(db,
              "SELECT c.id, c.nr, c.name, (SELECT count(*) FROM cp_products p WHERE p.cp_id = c.id) "
              "FROM cps c WHERE c.department_id = ? ORDER BY c.sort, c.nr");
@@ -121,8 +122,8 @@ PlantTree LoadPlantTree(Db& db, std::string_view plant) {
                 "WHERE rd.day_id = ? AND r.del_flag <> 'Y' ORDER BY r.code, r.id");
     customers.Bind(1, plant);
     while (customers.Step()) {
-        CustNode cust{customers.Int(0), customers.Int(1), customers.Text(2), customers.Text(3),
-                      customers.Text(4),  {}};
+        CustNode cust{customers.Int(0),  customers.Int(1),  customers.Text(2),
+                      customers.Text(3), customers.Text(4), {}};
         loaded.clear();  // route ids belong to one customer
         days.Bind(1, cust.id);
         while (days.Step()) {
@@ -139,8 +140,8 @@ PlantTree LoadPlantTree(Db& db, std::string_view plant) {
                 }
                 const RouteNode* node = routeById(routeId);
                 if (!node) {
-                    tree.routes.push_back(LoadRoute(db, routeId, std::move(code), routes.Text(2),
-                                                    routes.Int(3)));
+                    tree.routes.push_back(
+                        LoadRoute(db, routeId, std::move(code), routes.Text(2), routes.Int(3)));
                     node = tree.routes.back().get();
                     loaded.emplace_back(routeId, node);
                 }
@@ -285,9 +286,9 @@ private:
                    "WHERE code = ?");
         const bool found = plant.Bind(1, plantCode).Step();
         Open("ns0:Download", "ns0:Download");
-        static const char* const kFields[] = {"fileVersion", "plantNumber", "plantName",
-                                               "plantAddress", "plantCity", "plantState",
-                                               "plantZip"};
+        static const char* const kFields[] = {"fileVersion",  "plantNumber", "plantName",
+                                              "plantAddress", "plantCity",   "plantState",
+                                              "plantZip"};
         for (int k = 0; k < 7; ++k) {
             Text(kFields[k], found ? plant.Text(k) : std::string());
         }

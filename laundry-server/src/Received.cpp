@@ -142,8 +142,8 @@ std::string RenderReport(const std::vector<ReceivedUpload>& uploads) {
         }
         out += "\n";
         for (const auto& d : u.depts) {
-            out += "  department " + Named(d.name, d.id) + ": occupancy " +
-                   std::to_string(d.occ) + "%, order total " + std::to_string(d.orderTotal) + "\n";
+            out += "  department " + Named(d.name, d.id) + ": occupancy " + std::to_string(d.occ) +
+                   "%, order total " + std::to_string(d.orderTotal) + "\n";
         }
         std::snprintf(row, sizeof row, "    %-22s %-8s %-28s %6s %6s %6s %5s %9s %5s\n", "CP",
                       "Code", "Product", "Count", "Norm", "Order", "Fixed", "Allocated", "Moved");
@@ -166,9 +166,22 @@ std::string RenderReport(const std::vector<ReceivedUpload>& uploads) {
 
 namespace {
 
+// A label that fits left of the bars; the full name stays in the tooltip.
+std::string ShortLabel(const std::string& name) {
+    constexpr size_t kMax = 24;
+    if (name.size() <= kMax) {
+        return name;
+    }
+    size_t cut = kMax - 1;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return name.substr(0, cut) + "\u2026";
+}
+
 // A horizontal bar per department, scaled to the largest total.
 std::string OrderChart(const ReceivedUpload& u) {
-    constexpr int kLabelWidth = 170, kBarWidth = 260, kRow = 24, kTop = 8;
+    constexpr int kLabelWidth = 200, kBarWidth = 260, kRow = 24, kTop = 8;
     std::int64_t largest = 1;
     for (const auto& d : u.depts) {
         largest = std::max(largest, d.orderTotal);
@@ -182,10 +195,10 @@ std::string OrderChart(const ReceivedUpload& u) {
     for (const auto& d : u.depts) {
         const int width = static_cast<int>(kBarWidth * d.orderTotal / largest);
         svg += "<g class=\"bar\" data-department=\"" + EscapeHtml(Named(d.name, d.id)) +
-               "\" data-order=\"" + std::to_string(d.orderTotal) + "\">";
-        svg += "<text x=\"" + std::to_string(kLabelWidth - 8) + "\" y=\"" +
-               std::to_string(y + 16) + "\" text-anchor=\"end\">" +
-               EscapeHtml(Named(d.name, d.id)) + "</text>";
+               "\" data-order=\"" + std::to_string(d.orderTotal) + "\"><title>" +
+               EscapeHtml(Named(d.name, d.id)) + "</title>";
+        svg += "<text x=\"" + std::to_string(kLabelWidth - 8) + "\" y=\"" + std::to_string(y + 16) +
+               "\" text-anchor=\"end\">" + EscapeHtml(ShortLabel(Named(d.name, d.id))) + "</text>";
         svg += "<rect x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y + 3) +
                "\" width=\"" + std::to_string(std::max(width, 1)) +
                "\" height=\"16\" rx=\"2\"></rect>";
@@ -209,6 +222,7 @@ table { border-collapse: collapse; font-size: 13px; width: 100%; margin-top: 8px
 th, td { padding: 4px 8px; border-bottom: 1px solid #e6ebee; text-align: left; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
 tr.order-item td.entered { color: #b22a2a; }
+p.chart-title { font-size: 13px; font-weight: bold; margin: 0; }
 svg.chart rect { fill: #2f7fb5; }
 svg.chart text { font-size: 12px; fill: #1d2a33; }
 )CSS";
@@ -221,32 +235,33 @@ std::string RenderPage(const std::vector<ReceivedUpload>& uploads) {
         "<title>Laundry server: received counts</title><style>";
     html += kStyle;
     html += "</style></head><body>\n<h1>Received counts</h1>\n<p class=\"lead\">";
-    html += std::to_string(uploads.size()) +
-            (uploads.size() == 1 ? " upload" : " uploads") +
+    html += std::to_string(uploads.size()) + (uploads.size() == 1 ? " upload" : " uploads") +
             " from the linen rooms, per customer, route and count date.</p>\n";
     for (const auto& u : uploads) {
         html += "<section class=\"upload\" id=\"upload-" + std::to_string(u.id) +
                 "\" data-customer=\"" + std::to_string(u.customerNr) + "\" data-route=\"" +
                 EscapeHtml(u.routeCode) + "\" data-count-date=\"" + EscapeHtml(u.countDate) +
                 "\">\n<h2>" + EscapeHtml(CustomerLabel(u)) + " &middot; route " +
-                EscapeHtml(RouteLabel(u)) + " &middot; " + EscapeHtml(FormatCountDate(u.countDate)) +
-                "</h2>\n<p class=\"meta\">Upload " + std::to_string(u.id) + ", received " +
-                EscapeHtml(u.receivedAt) + " from PDA " + EscapeHtml(u.pda) + ", confirmation " +
-                EscapeHtml(u.confirmation);
+                EscapeHtml(RouteLabel(u)) + " &middot; " +
+                EscapeHtml(FormatCountDate(u.countDate)) + "</h2>\n<p class=\"meta\">Upload " +
+                std::to_string(u.id) + ", received " + EscapeHtml(u.receivedAt) + " from PDA " +
+                EscapeHtml(u.pda) + ", confirmation " + EscapeHtml(u.confirmation);
         if (u.repeatOf) {
             html += " <span class=\"repeat\">repeat of upload " + std::to_string(u.repeatOf) +
                     "</span>";
         }
-        html += "</p>\n" + OrderChart(u) +
+        html += "</p>\n<p class=\"chart-title\">Order quantity per department</p>\n" +
+                OrderChart(u) +
                 "\n<table><thead><tr><th>Department</th><th>CP</th><th>Code</th><th>Product</th>"
                 "<th class=\"num\">Count</th><th class=\"num\">Norm level</th>"
                 "<th class=\"num\">Order</th><th>Fixed</th></tr></thead><tbody>\n";
         for (const auto& l : u.lines) {
             html += std::string("<tr class=\"") + (l.orderItem ? "order-item" : "count-item") +
                     "\" data-product=\"" + std::to_string(l.productId) + "\" data-cp=\"" +
-                    std::to_string(l.cpId) + "\"><td>" + EscapeHtml(Named(l.department, l.departmentId)) +
-                    "</td><td>" + EscapeHtml(Named(l.cp, l.cpId)) + "</td><td>" +
-                    EscapeHtml(l.productCode) + "</td><td>" +
+                    std::to_string(l.cpId) + "\"><td>" +
+                    EscapeHtml(Named(l.department, l.departmentId)) + "</td><td>" +
+                    EscapeHtml(Named(l.cp, l.cpId)) + "</td><td>" + EscapeHtml(l.productCode) +
+                    "</td><td>" +
                     EscapeHtml(l.productDescription + (l.size.empty() ? "" : " " + l.size)) +
                     "</td><td class=\"num count\">" + Opt(l.count) +
                     "</td><td class=\"num norm\">" + Opt(l.normLevel) +

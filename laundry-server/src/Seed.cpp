@@ -38,21 +38,27 @@ public:
         : m_plant(db,
                   "INSERT INTO plants(code, number, name, address, city, state, zip) "
                   "VALUES(?, ?, ?, ?, ?, ?, ?)"),
-          m_pda(db, "INSERT INTO pdas(plant_code, code, application, description) "
-                    "VALUES(?, ?, ?, ?)"),
-          m_customer(db, "INSERT INTO customers(id, plant_code, nr, name, occ_yn, neg_stock_yn) "
-                         "VALUES(?, ?, ?, ?, ?, ?)"),
-          m_day(db, "INSERT INTO days(id, customer_id, day_nr, description) VALUES(?, ?, ?, ?)"),
-          m_route(db, "INSERT INTO routes(id, customer_id, code, description, repl_type, del_flag) "
-                      "VALUES(?, ?, ?, ?, ?, ?)"),
-          m_routeDay(db, "INSERT INTO route_days(day_id, route_id) VALUES(?, ?)"),
-          m_dept(db, "INSERT INTO departments(id, route_id, nr, name, occ, sort) "
+          m_pda(db,
+                "INSERT INTO pdas(plant_code, code, application, description) "
+                "VALUES(?, ?, ?, ?)"),
+          m_customer(db,
+                     "INSERT INTO customers(id, plant_code, nr, name, occ_yn, neg_stock_yn) "
                      "VALUES(?, ?, ?, ?, ?, ?)"),
+          m_day(db, "INSERT INTO days(id, customer_id, day_nr, description) VALUES(?, ?, ?, ?)"),
+          m_route(db,
+                  "INSERT INTO routes(id, customer_id, code, description, repl_type, del_flag) "
+                  "VALUES(?, ?, ?, ?, ?, ?)"),
+          m_routeDay(db, "INSERT INTO route_days(day_id, route_id) VALUES(?, ?)"),
+          m_dept(db,
+                 "INSERT INTO departments(id, route_id, nr, name, occ, sort) "
+                 "VALUES(?, ?, ?, ?, ?, ?)"),
           m_cp(db, "INSERT INTO cps(id, department_id, nr, name, sort) VALUES(?, ?, ?, ?, ?)"),
-          m_product(db, "INSERT INTO products(id, code, description, size, finishing) "
-                        "VALUES(?, ?, ?, ?, ?)"),
-          m_shelf(db, "INSERT INTO cp_products(cp_id, seq, product_id, order_item, norm_level, "
-                      "server_qty) VALUES(?, ?, ?, ?, ?, ?)") {}
+          m_product(db,
+                    "INSERT INTO products(id, code, description, size, finishing) "
+                    "VALUES(?, ?, ?, ?, ?)"),
+          m_shelf(db,
+                  "INSERT INTO cp_products(cp_id, seq, product_id, order_item, norm_level, "
+                  "server_qty) VALUES(?, ?, ?, ?, ?, ?)") {}
 
     void Plant(const std::string& code, const char* number, const char* name, const char* address,
                const char* city, const char* state, const char* zip) {
@@ -212,8 +218,8 @@ SeedResult SeedDemo(Db& db) {
 }
 
 SeedResult SeedSynthetic(Db& db, int customers) {
-    static const std::array<const char*, 6> kKinds = {"Hospital",  "Care Home", "Hotel",
-                                                      "Clinic",    "Hostel",    "Spa"};
+    static const std::array<const char*, 6> kKinds = {"Hospital", "Care Home", "Hotel",
+                                                      "Clinic",   "Hostel",    "Spa"};
     static const std::array<const char*, 8> kPlaces = {"Riverside", "Hillcrest", "Oakwood",
                                                        "Seaview",   "Meadow",    "Kingsgate",
                                                        "Ashford",   "Brookfield"};
@@ -235,8 +241,8 @@ SeedResult SeedSynthetic(Db& db, int customers) {
 
     constexpr int kProducts = 40;
     for (int p = 0; p < kProducts; ++p) {
-        const std::string code = std::string(kGoods[p % kGoods.size()]).substr(0, 2) + "-" +
-                                 std::to_string(p + 1);
+        const std::string code =
+            std::string(kGoods[p % kGoods.size()]).substr(0, 2) + "-" + std::to_string(p + 1);
         const std::string description = kGoods[p % kGoods.size()];
         in.Product({9001 + p, code.c_str(), description.c_str(), kSizes[p % kSizes.size()],
                     p % 3 == 0 ? "Rolled" : "Folded"});

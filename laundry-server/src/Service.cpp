@@ -124,8 +124,8 @@ struct Service::Impl {
         const std::string text = FaultAnswer(code, message);
         res.status = 500;
         res.set_content(text, kXml);
-        Log(operation.empty() ? "fault" : operation, call.plant, call.pda,
-            "fault(" + message + ")", bytesIn, text.size(), start);
+        Log(operation.empty() ? "fault" : operation, call.plant, call.pda, "fault(" + message + ")",
+            bytesIn, text.size(), start);
     }
 
     void Answer(httplib::Response& res, const std::string& text) {
@@ -196,7 +196,8 @@ struct Service::Impl {
             } else if (call.operation == kUpload) {
                 auto db = OpenDb();
                 const auto outcome = StoreUpload(*db, call, UtcTimestamp());
-                const std::string text = ResultAnswer("mervoTransferCounts5Response", outcome.status);
+                const std::string text =
+                    ResultAnswer("mervoTransferCounts5Response", outcome.status);
                 Answer(res, text);
                 std::string status = std::to_string(outcome.status);
                 if (outcome.uploadId) {
@@ -302,8 +303,7 @@ struct Service::Impl {
         server.set_keep_alive_timeout(options.readTimeoutSec);
         server.set_payload_max_length(options.maxRequestBytes);
         // Refuse an oversized body on its Content-Length, before reading it.
-        server.set_pre_routing_handler([this](const httplib::Request& req,
-                                              httplib::Response& res) {
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             if (req.method != "POST" || !req.has_header("Content-Length")) {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
@@ -319,10 +319,9 @@ struct Service::Impl {
             return httplib::Server::HandlerResponse::Handled;
         });
         const std::string endpoint = RegexEscape(EndpointPath());
-        server.Post(endpoint, [this](const httplib::Request& req, httplib::Response& res,
-                                     const httplib::ContentReader& reader) {
-            HandleSoap(req, res, reader);
-        });
+        server.Post(endpoint,
+                    [this](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) { HandleSoap(req, res, reader); });
         server.Get(endpoint, [this](const httplib::Request& req, httplib::Response& res) {
             const auto start = Clock::now();
             const std::string text = ServiceDescription(EndpointUrl(req));

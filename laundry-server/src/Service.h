@@ -13,11 +13,11 @@ struct ServiceOptions {
     int port = 8080;  // 0: any free port (see Service::Port)
     std::string path = "webservice2";
     std::size_t maxRequestBytes = std::size_t{16} << 20;
-    int readTimeoutSec = 5;       // each read from a client
-    int writeTimeoutSec = 60;     // each write to a client
+    int readTimeoutSec = 5;        // each read from a client
+    int writeTimeoutSec = 60;      // each write to a client
     int requestDeadlineSec = 600;  // the whole body of one request
-    int busyTimeoutMs = 5000;     // waiting for another writer of the database
-    std::ostream* log = nullptr;  // one line per request; none when null
+    int busyTimeoutMs = 5000;      // waiting for another writer of the database
+    std::ostream* log = nullptr;   // one line per request; none when null
 };
 
 // The laundry's web service and its page on one HTTP server. Answers carry a

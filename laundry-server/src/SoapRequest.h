@@ -38,9 +38,9 @@ struct Upload {
 
 // A request as read from its XML: the operation and its parameters.
 struct SoapCall {
-    std::string operation;  // local name of the body's first element
+    std::string operation;                          // local name of the body's first element
     std::string plant, pda, version, confirmation;  // String_1 .. String_4
-    Upload upload;  // mervoTransferCounts5 only
+    Upload upload;                                  // mervoTransferCounts5 only
     // Not empty when the request is well-formed SOAP but a value of the
     // upload cannot be read (a number that is not one): a data error.
     std::string dataError;

@@ -41,7 +41,11 @@ UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& recei
     Stmt first(db,
                "SELECT id FROM uploads WHERE plant_code = ? AND customer_id = ? AND route_id = ? "
                "AND count_date = ? AND repeat_of IS NULL ORDER BY id LIMIT 1");
-    if (first.Bind(1, call.plant).Bind(2, up.custId).Bind(3, up.routeId).Bind(4, up.countDate).Step()) {
+    if (first.Bind(1, call.plant)
+            .Bind(2, up.custId)
+            .Bind(3, up.routeId)
+            .Bind(4, up.countDate)
+            .Step()) {
         outcome.repeatOf = first.Int(0);
     }
 

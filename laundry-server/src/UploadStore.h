@@ -8,10 +8,10 @@
 namespace laundry {
 
 struct UploadOutcome {
-    int status = 0;               // the code the device is answered with
-    std::int64_t uploadId = 0;    // 0 when nothing was stored
-    std::int64_t repeatOf = 0;    // the first upload of the same count, for a repeat
-    std::int64_t lines = 0;       // product lines stored
+    int status = 0;             // the code the device is answered with
+    std::int64_t uploadId = 0;  // 0 when nothing was stored
+    std::int64_t repeatOf = 0;  // the first upload of the same count, for a repeat
+    std::int64_t lines = 0;     // product lines stored
 };
 
 // Stores an upload in one transaction: all its lines or none. Status 1-3 for

@@ -113,7 +113,8 @@ int Seed(int argc, char** argv) {
     const std::string path = args.Get("db", "laundry.db");
     try {
         Db db(path, Db::Mode::Create);
-        const SeedResult result = demo ? SeedDemo(db) : SeedSynthetic(db, static_cast<int>(*customers));
+        const SeedResult result =
+            demo ? SeedDemo(db) : SeedSynthetic(db, static_cast<int>(*customers));
         std::cerr << "laundry-server: seeded " << path << "\n";
         std::cout << "PlantCode=" << result.plantCode << "\nPDA=" << result.pdaCode << "\n";
     } catch (const DbError& e) {

@@ -14,9 +14,9 @@ namespace {
 
 // The eleven type attributes the device removes wherever they occur.
 std::string StripTypes(std::string text) {
-    static const char* const kTypes[] = {"xsd:string", "xsd:int",    "xsd:long", "enc:Array",
-                                         "ns0:DayW",   "ns0:Cust",   "ns0:RouteW", "ns0:Dept",
-                                         "xsd:double", "ns0:Prd",    "xsd:short"};
+    static const char* const kTypes[] = {"xsd:string", "xsd:int",  "xsd:long",   "enc:Array",
+                                         "ns0:DayW",   "ns0:Cust", "ns0:RouteW", "ns0:Dept",
+                                         "xsd:double", "ns0:Prd",  "xsd:short"};
     for (const char* type : kTypes) {
         const std::string attribute = std::string("xsi:type=\"") + type + "\"";
         for (size_t at = text.find(attribute); at != std::string::npos;
@@ -116,16 +116,22 @@ public:
         out.plantName = Text(body.child("ns0:Download"), "plantName");
         out.fileVersion = Text(body.child("ns0:Download"), "fileVersion");
         for (auto cust : Items(body.child("ns0:ArrayOfCust"))) {
-            Cust c{Text(cust, "custID"), Text(cust, "custNr"), Text(cust, "custName"),
-                   Text(cust, "negStck"), Text(cust, "occ"), {}};
+            Cust c{Text(cust, "custID"),  Text(cust, "custNr"), Text(cust, "custName"),
+                   Text(cust, "negStck"), Text(cust, "occ"),    {}};
             for (auto day : Items(Resolve(cust.child("days")))) {
                 Day d{Text(day, "dayID"), Text(day, "dayNr"), Text(day, "dayDesc"), {}};
                 for (auto route : Items(Resolve(day.child("routes")))) {
-                    Route r{Text(route, "routeID"), Text(route, "routeC"), Text(route, "routeD"),
-                            Text(route, "replenishmentType"), {}};
+                    Route r{Text(route, "routeID"),
+                            Text(route, "routeC"),
+                            Text(route, "routeD"),
+                            Text(route, "replenishmentType"),
+                            {}};
                     for (auto dept : Items(Resolve(route.child("depts")))) {
-                        Dept dp{Text(dept, "deptID"), Text(dept, "deptNr"),
-                                Text(dept, "deptName"), Text(dept, "occ"), {}};
+                        Dept dp{Text(dept, "deptID"),
+                                Text(dept, "deptNr"),
+                                Text(dept, "deptName"),
+                                Text(dept, "occ"),
+                                {}};
                         for (auto cp : Items(Resolve(dept.child("cps")))) {
                             Cp p{Text(cp, "cpID"), Text(cp, "cpNr"), Text(cp, "cpName"), {}};
                             p.prds = Products(Resolve(cp.child("prds")));
@@ -166,8 +172,8 @@ private:
         for (auto ref : array.children()) {
             const int n = Position(ref);
             if (expected >= 0) {
-                EXPECT_EQ(n, expected) << "array " << array.attribute("id").value()
-                                       << " is not contiguous";
+                EXPECT_EQ(n, expected)
+                    << "array " << array.attribute("id").value() << " is not contiguous";
             }
             expected = n + 1;
             items.push_back(n < static_cast<int>(m_headBody.size()) ? m_headBody[n]
@@ -292,7 +298,8 @@ TEST_F(DownloadTest, RefusedDownloadsCarryTheirStatusAndNoCustomer) {
     {
         // A CP without products still gets its (empty) array.
         auto db = OpenDb();
-        db->Exec("INSERT INTO cps(id, department_id, nr, name, sort) VALUES(49, 3003, 9, 'Empty', 9)");
+        db->Exec(
+            "INSERT INTO cps(id, department_id, nr, name, sort) VALUES(49, 3003, 9, 'Empty', 9)");
     }
     const struct {
         const char* plant;

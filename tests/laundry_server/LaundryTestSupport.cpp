@@ -43,9 +43,9 @@ std::string HandshakeRequest() {
 }
 
 std::string DownloadRequest(const std::string& plant, const std::string& pda) {
-    return Envelope("mervoTransferFixedInfo5", Element("String_1", plant) +
-                                                   Element("String_2", pda) +
-                                                   Element("String_3", "7.03"));
+    return Envelope(
+        "mervoTransferFixedInfo5",
+        Element("String_1", plant) + Element("String_2", pda) + Element("String_3", "7.03"));
 }
 
 std::string UploadRequest(const UploadSpec& spec) {
