@@ -338,22 +338,22 @@ void CProdView::UpdateMoveButtons() {
 void CProdView::OnEntryChanged() {
     CMervoDoc* doc = GetDocument();
     const bool negative = IsYes(doc->NegStockYN);
-    bool removed = false;
-    for (;;) {
-        const FilterResult r = FilterNumberInput(m_entry->text(), negative);
-        if (!r.removed)
-            break;
-        removed = true;
-        m_entry->setText(r.text);
-        m_entry->setCursorPosition(int(r.text.size()));
+    if (FilterNumberInput(m_entry->text(), negative).removed) {
+        // A letter (or a scanned product label) typed over a selected count
+        // would leave the field empty for the next Enter: as after every
+        // error, the stored value comes back, selected.
+        m_entry->setText(StoredEntryText());
+        UpdateOrderQuantity();
         CountingUi::Message(
             doc->Text(60, QStringLiteral("Error data")),
             doc->Text(113, QStringLiteral("You tried to insert an alphanumerical character, this "
                                           "is not allowed here. Please check if the alpha lock is "
                                           "turned off.")));
+        FocusEntry();
+        return;
     }
     const QString text = m_entry->text();
-    if (!removed && text.size() > 4 && !text.startsWith(u'-') && negative) {
+    if (text.size() > 4 && !text.startsWith(u'-') && negative) {
         m_entry->setText(text.left(4));
         m_entry->setCursorPosition(4);
         CountingUi::Message(
