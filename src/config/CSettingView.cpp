@@ -195,6 +195,7 @@ CSettingView::CSettingView(CMainFrame* frame, CMervoDoc* doc)
     connect(m_customRadio, &QRadioButton::clicked, this, &CSettingView::OnCustomPath);
     for (QLineEdit* edit : {m_plantEdit, m_pdaEdit, m_hostEdit, m_portEdit, m_pathEdit})
         edit->installEventFilter(this);
+    m_tabs->installEventFilter(this);
 }
 
 QString CSettingView::Text(int key, const QString& defaultText) const {
@@ -498,14 +499,17 @@ void CSettingView::OnPathEdited(const QString& text) {
 }
 
 bool CSettingView::eventFilter(QObject* watched, QEvent* event) {
+    // Left and Right move the caret in a field and step through the tabs;
+    // as Back they would leave the screen and drop every change made.
+    const bool tabs = watched == m_tabs;
     if (event->type() == QEvent::FocusIn) {
-        // Left and Right move the caret in a field, not between screens.
         Frame()->SetLeftRightNavigation(false);
-        if (m_keyboardCheck->isChecked())
+        if (!tabs && m_keyboardCheck->isChecked())
             Platform::Ui().softKeyboard(true);
     } else if (event->type() == QEvent::FocusOut) {
         Frame()->SetLeftRightNavigation(true);
-        Platform::Ui().softKeyboard(false);
+        if (!tabs)
+            Platform::Ui().softKeyboard(false);
     }
     return CScreenView::eventFilter(watched, event);
 }

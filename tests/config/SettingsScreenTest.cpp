@@ -304,6 +304,15 @@ TEST_F(SettingsScreenTest, EditFieldsRaiseTheKeyboardOnlyWhenTicked) {
     Get<QCheckBox>(CSettingView::IdKeyboard)->click();
     Focus(host, QEvent::FocusIn);
     EXPECT_FALSE(device.prompts().keyboardUp);
+    Focus(host, QEvent::FocusOut);
+
+    // On the tabs Left and Right step through them instead of leaving.
+    auto* tabs = Get<QTabBar>(CSettingView::IdTabs);
+    Focus(tabs, QEvent::FocusIn);
+    EXPECT_FALSE(frame.LeftRightNavigation());
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(tabs, &left);
+    EXPECT_EQ(frame.CurrentScreen(), Screen::Settings);
 }
 
 // "SD Card" is a storage card (a link to a folder, as removable media appear).
