@@ -43,6 +43,16 @@ bool RemoveFolder(const QString& folder) {
     return !dir.exists() || dir.removeRecursively();
 }
 
+// The body element at position n; empty when there is none or it carries
+// the id of another position (the server lays the body out so that they agree).
+XmlNode ElementAt(const CSoapBody& body, int n) {
+    const XmlNode target = GetBodyChild(body, n);
+    const pugi::xml_attribute id = target.Raw().attribute("id");
+    if (id && QString::fromUtf8(id.value()) != u"ID"_s + QString::number(n))
+        return {};
+    return target;
+}
+
 // The element a reference points to; empty when the reference has no href
 // (an absent array). *broken is set when it has one that resolves to
 // nothing: an href of another form, past the end of the body, or to an
@@ -50,17 +60,9 @@ bool RemoveFolder(const QString& folder) {
 XmlNode Resolve(const CSoapBody& body, const XmlNode& reference, bool* broken) {
     if (reference.IsEmpty() || !reference.Raw().attribute("href"))
         return {};
-    const int n = ReferenceNumber(reference);
-    const XmlNode target = GetBodyChild(body, n);
-    if (target.IsEmpty()) {
+    const XmlNode target = ElementAt(body, ReferenceNumber(reference));
+    if (target.IsEmpty())
         *broken = true;
-        return {};
-    }
-    const pugi::xml_attribute id = target.Raw().attribute("id");
-    if (id && QString::fromUtf8(id.value()) != u"ID"_s + QString::number(n)) {
-        *broken = true;
-        return {};
-    }
     return target;
 }
 
@@ -88,7 +90,7 @@ bool VisitArray(const CSoapBody& body, const XmlNode& array, Visit visit) {
     for (int k = 0; k < count; ++k) {
         if (start > body.Count() - 1 - k)
             return false;
-        const XmlNode element = body.At(start + k);
+        const XmlNode element = ElementAt(body, start + k);
         if (element.IsEmpty() || !visit(element, start + k))
             return false;
     }
@@ -287,7 +289,7 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
     if (name.isEmpty())
         return false;
 
-    const XmlNode depts = body.At(deptsRef);
+    const XmlNode depts = ElementAt(body, deptsRef);
     if (deptsRef >= 0 && depts.IsEmpty())
         return false;
     const bool ok = VisitArray(body, depts, [&](const XmlNode& deptNode, int) {
