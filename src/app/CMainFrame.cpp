@@ -388,15 +388,10 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                 if (s != Screen::DeptCP)
                     break;
                 if (view && view->CanLeave(true)) {
-<<<<<<< HEAD
-                    m_doc->SaveCurrentData(true);
-                    if (m_export && m_export()) {
-=======
                     // The export reads the files: it must not send older counts.
                     if (!m_doc->SaveCurrentData(true, CMervoDoc::SaveNotice::Always))
                         return;
-                    if (m_export()) {
->>>>>>> main
+                    if (m_export && m_export()) {
                         WaitCursor wait(Platform::Ui());
                         importAfter = m_doc->Props.AutomaticExport == u"Y";
                         SwitchTo(importAfter ? Screen::Start : Screen::CustDay, effective, false,
