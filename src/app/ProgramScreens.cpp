@@ -1,7 +1,9 @@
 #include "app/ProgramScreens.h"
 
+#include "allocation/AllocationScreens.h"
 #include "counting/CountingScreens.h"
 
 void RegisterProgramScreens(CMainFrame& frame) {
     RegisterCountingScreens(frame);
+    RegisterAllocationScreens(frame);
 }
