@@ -283,20 +283,23 @@ void CProdAllocateView::UpdateMoveButtons() {
 
 void CProdAllocateView::OnCountChanged() {
     CMervoDoc* doc = GetDocument();
-    const bool messageShown = ProductSteps::FilterEntryField(m_count, doc);
-    m_change->setEnabled(!m_count->text().isEmpty());
-    m_count->update();
-    if (messageShown || !m_cp)
-        return;
-    const CProduct* product = m_cp->GetProduct(doc->CurProductIndex);
+    const CProduct* product = m_cp ? m_cp->GetProduct(doc->CurProductIndex) : nullptr;
     if (!product)
         return;
+    // To Allocate always answers what the field holds, also after the filter
+    // has put the stored count back or cut the entry.
+    const bool restored = ProductSteps::FilterEntryField(m_count, doc, product->q) ==
+                          ProductSteps::EntryFix::Restored;
+    m_change->setEnabled(!m_count->text().isEmpty());
+    m_count->update();
     const double rest = product->dq - EntryNumberValue(m_count->text());
     m_toAllocate->setText(FormatNumber(std::max(rest, 0.0), 0));
     // Outside change mode the hidden allocated field follows the count, so
     // that a recount stores what To Allocate shows and not an earlier value.
     if (!ChangeShown() && !m_changeMode)
         m_allocated->setText(m_count->text().isEmpty() ? QString() : m_toAllocate->text());
+    if (restored)
+        FocusField(m_count);
 }
 
 int CProdAllocateView::ValidateAllocated(bool showMessage) {

@@ -84,7 +84,7 @@ CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
 bool CCustDayView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_idCode) {
-            Frame()->SetReturnAdvances(false);
+            ApplyIdFieldKeys();
             if (GetDocument()->Props.ShowScreenKeyboard == QLatin1String("Y"))
                 Platform::Ui().softKeyboard(true);
         } else if (watched == m_customers || watched == m_next) {
@@ -92,8 +92,24 @@ bool CCustDayView::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::FocusOut && watched == m_idCode) {
         Platform::Ui().softKeyboard(false);
+        ApplyIdFieldKeys();
     }
     return CScreenView::eventFilter(watched, event);
+}
+
+bool CCustDayView::IdFieldHasFocus() const {
+    // The window's focus widget, not the focus events: at the first
+    // activation the field may take the focus before the frame resets its
+    // keys, and an inactive window gets its focus-in only later.
+    return !m_idCode->isHidden() && window()->focusWidget() == m_idCode;
+}
+
+void CCustDayView::ApplyIdFieldKeys() {
+    // Return takes the typed ID and Left/Right move the caret while the
+    // field has the focus; elsewhere they navigate.
+    const bool inField = IdFieldHasFocus();
+    Frame()->SetReturnAdvances(!inField);
+    Frame()->SetLeftRightNavigation(!inField);
 }
 
 void CCustDayView::OnActivateView() {
@@ -112,6 +128,7 @@ void CCustDayView::OnActivateView() {
         m_idCode->setFocus();
     else
         m_customers->setFocus();
+    ApplyIdFieldKeys();
 }
 
 void CCustDayView::LoadTexts() {
@@ -270,25 +287,44 @@ void CCustDayView::OnIdCodeUpdate() {
         return;
     }
     m_found = false;
-    if (filtered.text.isEmpty())
-        return;
-    const double number = ParseNumber(filtered.text);
-    for (const auto& customer : doc->Catalog().Customers()) {
-        if (customer->CustNr != number)
-            continue;
+    SelectTypedCustomer(false);
+}
+
+bool CCustDayView::SelectTypedCustomer(bool evenIfAmbiguous) {
+    const QString typed = m_idCode->text();
+    if (typed.isEmpty())
+        return false;
+    const double number = ParseNumber(typed);
+    int match = -1;
+    bool ambiguous = false;
+    for (const auto& customer : GetDocument()->Catalog().Customers()) {
         const int index = m_customers->findText(customer->CustName, Qt::MatchExactly);
         if (index < 0)
             continue;  // a customer of the other kind of work is not offered here
-        m_customers->setCurrentIndex(index);
-        m_found = true;
-        RefreshDays();
-        m_days->setFocus();
-        return;
+        if (customer->CustNr == number) {
+            if (match < 0)
+                match = index;
+        } else if (FormatNumber(customer->CustNr, 0).startsWith(typed)) {
+            // 10 while 1045 is offered: the scanner may still be typing.
+            ambiguous = true;
+        }
     }
+    if (match < 0 || (ambiguous && !evenIfAmbiguous))
+        return false;
+    m_customers->setCurrentIndex(match);
+    m_found = true;
+    RefreshDays();
+    m_days->setFocus();
+    ApplyIdFieldKeys();
+    return true;
 }
 
 void CCustDayView::TakeTypedId(bool fromReturnKey) {
-    if (!m_found && (!fromReturnKey || m_idCode->hasFocus())) {
+    if (!m_found && (!fromReturnKey || IdFieldHasFocus())) {
+        // Return ends the number: a customer whose number begins another
+        // one's is taken now.
+        if (SelectTypedCustomer(true))
+            return;
         CMervoDoc* doc = GetDocument();
         CountingUi::Message(doc->Text(142, QStringLiteral("Error message")),
                             doc->Text(140, QStringLiteral("Customer number is not known!")));
@@ -297,6 +333,7 @@ void CCustDayView::TakeTypedId(bool fromReturnKey) {
     }
     RefreshDays();
     m_days->setFocus();
+    ApplyIdFieldKeys();
 }
 
 bool CCustDayView::AcceptSelection() {

@@ -64,6 +64,14 @@ private:
     int ScreenType() const;
     CCustomer* SelectedCustomer() const;
     void ClearCandidateDatesOfSelected();
+    // Whether the ID-code field is the window's focus widget.
+    bool IdFieldHasFocus() const;
+    // Return and Left/Right as the ID field's focus says.
+    void ApplyIdFieldKeys();
+    // Selects the offered customer whose number is the typed ID; a number
+    // that begins another offered one waits unless evenIfAmbiguous. True
+    // when a customer was selected.
+    bool SelectTypedCustomer(bool evenIfAmbiguous);
     void OnBack();
     void OnNext();
 

@@ -289,11 +289,12 @@ void CDeptCPView::OnScanChanged() {
     CMervoDoc* doc = GetDocument();
     const FilterResult r = FilterNumberInput(m_scan->text(), false);
     if (r.removed) {
-        // Setting the text runs this handler again for the next kind of character.
-        m_scan->setText(r.text);
-        m_scan->setCursorPosition(int(r.text.size()));
+        // A code with a stray character is no code: nothing of it is kept,
+        // so the field is empty and focused for the next scan.
+        m_scan->clear();
         CountingUi::Message(doc->Text(60, QStringLiteral("Error data")),
                             doc->Text(151, QStringLiteral("Scan Department ID")));
+        m_scan->setFocus();
         return;
     }
     if (r.text.size() > 3)

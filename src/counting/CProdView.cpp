@@ -329,7 +329,12 @@ void CProdView::UpdateMoveButtons() {
 }
 
 void CProdView::OnEntryChanged() {
-    ProductSteps::FilterEntryField(m_entry, GetDocument());
+    if (ProductSteps::FilterEntryField(m_entry, GetDocument(), StoredEntryText()) ==
+        ProductSteps::EntryFix::Restored) {
+        UpdateOrderQuantity();
+        FocusEntry();
+        return;
+    }
     m_entry->update();
     UpdateOrderQuantity();
 }

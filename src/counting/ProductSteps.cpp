@@ -25,32 +25,27 @@ QString ErrorCaption(const CMervoDoc* doc) {
 
 }  // namespace
 
-bool FilterEntryField(QLineEdit* field, const CMervoDoc* doc) {
+EntryFix FilterEntryField(QLineEdit* field, const CMervoDoc* doc, const QString& storedText) {
     const bool negative = IsYes(doc->NegStockYN);
-    bool removed = false;
-    for (;;) {
-        const FilterResult r = FilterNumberInput(field->text(), negative);
-        if (!r.removed)
-            break;
-        removed = true;
-        field->setText(r.text);
-        field->setCursorPosition(int(r.text.size()));
+    if (FilterNumberInput(field->text(), negative).removed) {
+        field->setText(storedText);
         CountingUi::Message(
             ErrorCaption(doc),
             doc->Text(113, QStringLiteral("You tried to insert an alphanumerical character, this "
                                           "is not allowed here. Please check if the alpha lock is "
                                           "turned off.")));
+        return EntryFix::Restored;
     }
     const QString text = field->text();
-    if (!removed && text.size() > 4 && !text.startsWith(u'-') && negative) {
+    if (text.size() > 4 && !text.startsWith(u'-') && negative) {
         field->setText(text.left(4));
         field->setCursorPosition(4);
         CountingUi::Message(
             ErrorCaption(doc),
             doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!")));
-        return true;
+        return EntryFix::Cut;
     }
-    return removed;
+    return EntryFix::None;
 }
 
 QString CountRangeText(const CMervoDoc* doc) {

@@ -11,11 +11,19 @@ class QLineEdit;
 // fully counted, and the Up/Down command states.
 namespace ProductSteps {
 
-// Runs the number filter over the field until nothing more is removed
-// (a leading minus stays only with negative stock), cuts a five-digit
-// positive entry to four digits when negative stock is allowed, and shows
-// the message of each correction. True when a message was shown.
-bool FilterEntryField(QLineEdit* field, const CMervoDoc* doc);
+// What the entry filter did to a field.
+enum class EntryFix {
+    None,
+    Restored,  // an unwanted character: the stored value is back in the field
+    Cut,       // a five-digit positive entry was cut to four digits
+};
+// Checks the field after a change: an unwanted character (a letter, a
+// minus where no negative stock is allowed, a scanned product label typed
+// over the selected count) brings storedText back, since the field would
+// otherwise be left empty for the next Enter; a five-digit positive entry is
+// cut to four digits when negative stock is allowed. Each correction shows
+// its message.
+EntryFix FilterEntryField(QLineEdit* field, const CMervoDoc* doc, const QString& storedText);
 
 // The message of a refused entry (ValidateEntry's answer -1 or 1) with the
 // caption "Error data"; outOfRangeText is shown for 1.

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -28,6 +31,28 @@ bool components(const QString& devicePath, QStringList* out) {
         out->append(part);
     }
     return true;
+}
+
+// New files get the permissions a plain create would give them.
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+void syncHostFolder(const QString& hostFolder) {
+    const int fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString parentOf(const QString& hostPath) {
+    return QFileInfo(hostPath).absolutePath();
 }
 
 bool sameDevice(const QString& a, const QString& b) {
@@ -138,28 +163,168 @@ bool DeviceFs::readAll(const QString& devicePath, QByteArray* out) const {
     return f.error() == QFileDevice::NoError;
 }
 
-bool DeviceFs::writeAtomically(const QString& devicePath, const QByteArray& bytes) const {
+int DeviceFs::createTemporary(const QString& hostTarget, QByteArray* tempName) const {
+    if (m_faults.readOnly) {
+        errno = EROFS;
+        return -1;
+    }
+    *tempName = QFile::encodeName(hostTarget) + QByteArrayLiteral(".XXXXXX");
+    const int fd = ::mkstemp(tempName->data());
+    if (fd < 0)
+        return -1;
+    // An existing file keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    const mode_t mode = ::stat(QFile::encodeName(hostTarget).constData(), &st) == 0
+                            ? (st.st_mode & 07777)
+                            : newFileMode();
+    ::fchmod(fd, mode);
+    return fd;
+}
+
+bool DeviceFs::writeAllTo(int fd, const QByteArray& bytes) const {
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        qint64 chunk = left;
+        if (m_faults.freeBytes >= 0) {
+            chunk = std::min(chunk, m_faults.freeBytes);
+            if (chunk == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+        }
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(chunk));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (m_faults.freeBytes >= 0)
+            m_faults.freeBytes -= n;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool DeviceFs::writeAtomically(const QString& devicePath, const QByteArray& bytes,
+                               Sync sync) const {
     const QString h = hostPath(devicePath);
-    if (h.isEmpty())
+    if (h.isEmpty() || QFileInfo(h).isDir())
         return false;
-    QSaveFile f(h);
-    if (!f.open(QIODevice::WriteOnly))
+    QByteArray temp;
+    const int fd = createTemporary(h, &temp);
+    if (fd < 0)
         return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    // Every step is checked: a full medium may refuse the bytes at the
+    // write, at the sync or only at the close, and the old file must not be
+    // replaced by a file that lacks any of them.
+    bool ok = writeAllTo(fd, bytes) && ::fdatasync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), QFile::encodeName(h).constData()) == 0;
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
         return false;
     }
-    return f.commit();
+    if (sync == Sync::Full)
+        syncHostFolder(parentOf(h));
+    return true;
 }
 
 bool DeviceFs::append(const QString& devicePath, const QByteArray& bytes) const {
     const QString h = hostPath(devicePath);
-    if (h.isEmpty())
+    if (h.isEmpty() || m_faults.readOnly)
         return false;
-    QFile f(h);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd = ::open(QFile::encodeName(h).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode());
+    if (fd < 0)
         return false;
-    return f.write(bytes) == bytes.size();
+    const bool ok = writeAllTo(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
+
+void DeviceFs::syncFolder(const QString& deviceFolder) const {
+    const QString h = hostPath(deviceFolder);
+    if (!h.isEmpty())
+        syncHostFolder(h);
+}
+
+DeviceFs::Stamp DeviceFs::stamp(const QString& devicePath) const {
+    Stamp s;
+    const QString h = hostPath(devicePath);
+    struct stat st {};
+    if (h.isEmpty() || ::stat(QFile::encodeName(h).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return s;
+    s.exists = true;
+    s.inode = static_cast<quint64>(st.st_ino);
+    s.size = static_cast<qint64>(st.st_size);
+    s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+int DeviceFs::copyFiles(const QString& fromFolder, const QString& toFolder,
+                        const QStringList& names,
+                        const std::function<void(int, int)>& progress) const {
+    const QString from = hostPath(fromFolder);
+    const QString to = hostPath(toFolder);
+    if (from.isEmpty() || to.isEmpty())
+        return 0;
+    struct Pending {
+        QByteArray temp;
+        QByteArray target;
+    };
+    std::vector<Pending> written;
+    written.reserve(static_cast<size_t>(names.size()));
+    const int total = static_cast<int>(names.size());
+    int done = 0;
+    for (const QString& name : names) {
+        if (progress)
+            progress(done, total);
+        ++done;
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+            name == QLatin1String("..") || name == QLatin1String("."))
+            continue;
+        QFile in(from + QLatin1Char('/') + name);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            continue;
+        const QString target = to + QLatin1Char('/') + name;
+        if (QFileInfo(target).isDir())
+            continue;
+        QByteArray temp;
+        const int fd = createTemporary(target, &temp);
+        if (fd < 0)
+            continue;
+        bool ok = writeAllTo(fd, bytes);
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(temp.constData());
+            continue;
+        }
+        written.push_back({temp, QFile::encodeName(target)});
+    }
+    if (progress)
+        progress(total, total);
+    // One sync for every file written; a failure there means none of them
+    // can be trusted, and the old files stay.
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    int copied = 0;
+    for (const Pending& p : written) {
+        if (synced && ::rename(p.temp.constData(), p.target.constData()) == 0)
+            ++copied;
+        else
+            ::unlink(p.temp.constData());
+    }
+    syncHostFolder(to);
+    return copied;
 }
 
 bool DeviceFs::copy(const QString& from, const QString& to) const {
@@ -171,7 +336,7 @@ bool DeviceFs::copy(const QString& from, const QString& to) const {
 
 bool DeviceFs::move(const QString& from, const QString& to) const {
     const QString a = hostPath(from), b = hostPath(to);
-    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile())
+    if (a.isEmpty() || b.isEmpty() || !QFileInfo(a).isFile() || m_faults.readOnly)
         return false;
     // rename(2) replaces the target in one step; across file systems
     // (a storage card) fall back to copy and delete.
@@ -182,7 +347,7 @@ bool DeviceFs::move(const QString& from, const QString& to) const {
 
 bool DeviceFs::remove(const QString& devicePath) const {
     const QString h = hostPath(devicePath);
-    if (h.isEmpty() || QFileInfo(h).isDir())
+    if (h.isEmpty() || QFileInfo(h).isDir() || m_faults.readOnly)
         return false;
     return QFile::remove(h);
 }

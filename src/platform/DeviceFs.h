@@ -4,12 +4,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The device's file system, stood in for by a folder of the host (the device
 // root). The program only ever sees device paths: "\Linen_XML\Catalog.xml",
 // or "SD Card\Linen_XML\..." for a storage card; both resolve from the root.
 class DeviceFs {
 public:
     enum class Entries { Files, Dirs, All };
+    // How far a write is carried to the medium before it answers.
+    enum class Sync {
+        Full,      // the file's data, then its folder entry
+        FileOnly,  // the file's data; the caller syncs the folder once after a batch
+    };
+    // What a file looks like on disk, to tell whether it changed since it was last seen.
+    struct Stamp {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // Test seam: the storage behaves as a full or a read-only medium.
+    struct Faults {
+        qint64 freeBytes = -1;  // bytes that still fit; -1 for no limit
+        bool readOnly = false;
+    };
 
     explicit DeviceFs(QString hostRoot);
 
@@ -34,12 +54,29 @@ public:
 
     // Whole-file read; false (and *out emptied) when it cannot be read.
     bool readAll(const QString& devicePath, QByteArray* out) const;
-    // Writes the whole file through a temporary file in the same folder,
-    // flushed and renamed over the target: the old file stays intact on any
-    // failure. False when the file could not be written.
-    bool writeAtomically(const QString& devicePath, const QByteArray& bytes) const;
-    // Appends to the file, creating it; false when it cannot be opened.
+    // Writes the whole file through a temporary file in the same folder
+    // ("<name>.XXXXXX"), renamed over the target only once every byte was
+    // written and synced: on any failure the temporary file is removed and
+    // the old file stays as it was. False when the file was not replaced.
+    bool writeAtomically(const QString& devicePath, const QByteArray& bytes,
+                         Sync sync = Sync::Full) const;
+    // Appends to the file, creating it; false unless every byte was written.
     bool append(const QString& devicePath, const QByteArray& bytes) const;
+    // Makes the folder's entries (renames, deletions) durable.
+    void syncFolder(const QString& deviceFolder) const;
+    Stamp stamp(const QString& devicePath) const;
+
+    // Copies the named files of fromFolder into toFolder, overwriting: each
+    // is written to a temporary file without a sync of its own, one sync
+    // carries them all to the medium, and only then are they renamed into
+    // place, so a crash leaves either the old files or whole new ones.
+    // progress(done, total) is called as the files are read. Answers how
+    // many files were copied.
+    int copyFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names,
+                  const std::function<void(int, int)>& progress = {}) const;
+
+    void setFaults(const Faults& faults) { m_faults = faults; }
+    const Faults& faults() const { return m_faults; }
 
     bool copy(const QString& from, const QString& to) const;  // overwrites the target
     bool move(const QString& from, const QString& to) const;  // replaces the target
@@ -47,7 +84,13 @@ public:
     bool makeDir(const QString& devicePath) const;  // with missing parents; true when it exists
 
 private:
+    // Writes all bytes to fd, honouring the injected faults.
+    bool writeAllTo(int fd, const QByteArray& bytes) const;
+    // A new temporary file beside hostTarget; -1 when it cannot be created.
+    int createTemporary(const QString& hostTarget, QByteArray* tempName) const;
+
     QString m_root;
+    mutable Faults m_faults;
 };
 
 // True when name matches the device wildcard pattern ("*", "?"), ignoring case.

@@ -63,8 +63,11 @@ TEST_F(AllocationTest, ToAllocateIsParLevelLessCountNeverBelowZero) {
         EXPECT_EQ(view->ToAllocateText(), QString::fromLatin1(c.toAllocate)) << c.typed;
         EXPECT_TRUE(view->ChangeButton()->isEnabled()) << c.typed;
     }
-    Type("a");  // refused with the counting screen's message
-    EXPECT_EQ(view->CountField()->text(), QStringLiteral("0"));
+    // A letter is refused as on the counting screen: the stored count (none
+    // yet) comes back.
+    Type("a");
+    EXPECT_EQ(view->CountField()->text(), QString());
+    EXPECT_EQ(view->ToAllocateText(), QStringLiteral("20"));
     EXPECT_EQ(device.prompts().of(QStringLiteral("message")).size(), 1);
 }
 

@@ -36,7 +36,7 @@ TEST_F(DeptTest, ScannedCodesPickTheirLine) {
         {"12005", 0, ""},
         {"123", 0, "message:Department does not exist!"},
         {"99001", 0, "message:Department does not exist!"},
-        {"1x2006", 1, "message:Scan Department ID"},
+        {"1x2006", 0, "message:Scan Department ID"},  // nothing of it is kept
     };
     for (const Case& c : cases) {
         view->ScanField()->clear();

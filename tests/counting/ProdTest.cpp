@@ -29,10 +29,11 @@ TEST_F(ProdTest, EntryFilterKeepsDigitsAndTheAllowedMinus) {
         "Please check if the alpha lock is turned off.");
     const Case cases[] = {
         {"1045", "-5", "5", {alpha}},
-        {"1045", "1a2", "12", {alpha}},
+        // After the message the stored value (none yet) is back and selected.
+        {"1045", "1a2", "2", {alpha}},
         {"1045", "12345", "1234", {}},
         {"2210", "-9999", "-9999", {}},
-        {"2210", "1-2", "12", {alpha}},
+        {"2210", "1-2", "2", {alpha}},
         {"2210",
          "12345",
          "1234",

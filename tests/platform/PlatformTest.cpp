@@ -3,6 +3,7 @@
 #include "platform/DeviceLocale.h"
 #include "platform/Numbers.h"
 #include "platform/Platform.h"
+#include "support/SmallDisk.h"
 #include "support/TestDevice.h"
 
 #include <QDir>
@@ -111,6 +112,111 @@ TEST_F(DeviceFsTest, FailedWriteLeavesThePreviousFileWhole) {
     EXPECT_FALSE(fs.writeAtomically(QStringLiteral("\\Ro\\g.xml"), "x"));
     EXPECT_EQ(QDir(fs.hostPath(QStringLiteral("\\Ro"))).entryList(QDir::Files),
               QStringList{QStringLiteral("f.xml")});
+}
+
+// Only the named files, no temporary left over.
+QStringList FilesIn(const QString& hostFolder) {
+    return QDir(hostFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST_F(DeviceFsTest, FullOrReadOnlyStorageKeepsTheOldFileAndLeavesNoTemporary) {
+    Fs& fs = device.fs();
+    ASSERT_TRUE(fs.makeDir(QStringLiteral("\\D")));
+    ASSERT_TRUE(fs.makeDir(QStringLiteral("\\E")));
+    const QString file = QStringLiteral("\\D\\f.xml");
+    ASSERT_TRUE(fs.writeAtomically(file, "previous contents"));
+    const QByteArray bigger(10000, 'n');
+
+    struct Case {
+        const char* what;
+        DeviceFs::Faults faults;
+    } cases[] = {
+        {"no space at all", {0, false}},
+        {"space for part of the file", {5000, false}},
+        {"read-only", {-1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.setFaults(c.faults);
+        EXPECT_FALSE(fs.writeAtomically(file, bigger));
+        EXPECT_FALSE(fs.copy(file, QStringLiteral("\\D\\g.xml")));
+        EXPECT_EQ(
+            fs.copyFiles(QStringLiteral("\\D"), QStringLiteral("\\E"), {QStringLiteral("f.xml")}),
+            0);
+        EXPECT_EQ(device.read(file), QByteArray("previous contents"));
+        EXPECT_EQ(FilesIn(fs.hostPath(QStringLiteral("\\D"))),
+                  QStringList{QStringLiteral("f.xml")});
+        EXPECT_TRUE(FilesIn(fs.hostPath(QStringLiteral("\\E"))).isEmpty());
+    }
+    fs.setFaults({-1, true});
+    EXPECT_FALSE(fs.remove(file));
+    EXPECT_FALSE(fs.move(file, QStringLiteral("\\D\\h.xml")));
+    EXPECT_FALSE(fs.append(QStringLiteral("\\D\\log.txt"), "line\n"));
+    EXPECT_TRUE(fs.exists(file));
+
+    // The space comes back: the same write goes through.
+    fs.setFaults({});
+    EXPECT_TRUE(fs.writeAtomically(file, bigger));
+    EXPECT_EQ(device.read(file), bigger);
+}
+
+TEST_F(DeviceFsTest, RealFullAndReadOnlyDisk) {
+    SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a small tmpfs needs root and mount; the injected faults cover this";
+    device.useRoot(disk.path());
+    Fs& fs = device.fs();
+    ASSERT_TRUE(fs.makeDir(QStringLiteral("\\Linen_XML")));
+    const QString file = QStringLiteral("\\Linen_XML\\Catalog.xml");
+    const QByteArray old(3000, 'o');
+    ASSERT_TRUE(fs.writeAtomically(file, old));
+
+    disk.fill();
+    EXPECT_FALSE(fs.writeAtomically(file, QByteArray(20000, 'n')));
+    EXPECT_EQ(device.read(file), old);
+    EXPECT_EQ(FilesIn(fs.hostPath(QStringLiteral("\\Linen_XML"))),
+              QStringList{QStringLiteral("Catalog.xml")});
+    disk.freeSpace();
+    EXPECT_TRUE(fs.writeAtomically(file, QByteArray(20000, 'n')));
+
+    ASSERT_TRUE(disk.setReadOnly(true));
+    EXPECT_FALSE(fs.writeAtomically(file, old));
+    EXPECT_FALSE(fs.remove(file));
+    EXPECT_EQ(device.read(file), QByteArray(20000, 'n'));
+    ASSERT_TRUE(disk.setReadOnly(false));
+}
+
+TEST_F(DeviceFsTest, CopyFilesReplacesTargetsAndSkipsWhatCannotBeRead) {
+    Fs& fs = device.fs();
+    device.write(QStringLiteral("\\From\\a.xml"), "A");
+    device.write(QStringLiteral("\\From\\b.xml"), "B");
+    device.write(QStringLiteral("\\To\\a.xml"), "old A");
+    QList<std::pair<int, int>> calls;
+    const int copied = fs.copyFiles(
+        QStringLiteral("\\From"), QStringLiteral("\\To"),
+        {QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("missing.xml")},
+        [&](int done, int total) {
+            calls.append({done, total});
+        });
+    EXPECT_EQ(copied, 2);
+    EXPECT_EQ(device.read(QStringLiteral("\\To\\a.xml")), QByteArray("A"));
+    EXPECT_EQ(device.read(QStringLiteral("\\To\\b.xml")), QByteArray("B"));
+    EXPECT_EQ(FilesIn(fs.hostPath(QStringLiteral("\\To"))),
+              (QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last(), std::make_pair(3, 3));
+}
+
+TEST_F(DeviceFsTest, StampChangesWithTheFile) {
+    Fs& fs = device.fs();
+    const QString file = QStringLiteral("\\S\\f.xml");
+    EXPECT_FALSE(fs.stamp(file).exists);
+    device.write(file, "one");
+    const DeviceFs::Stamp first = fs.stamp(file);
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first, fs.stamp(file));
+    device.write(file, "two");  // same size, new file renamed into place
+    EXPECT_NE(first, fs.stamp(file));
 }
 
 TEST_F(DeviceFsTest, StorageCardsAreSymlinkedOrMountedFolders) {

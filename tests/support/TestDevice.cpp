@@ -7,7 +7,8 @@
 #include <QFileInfo>
 
 TestDevice::TestDevice()
-    : m_fs(std::make_unique<DeviceFs>(m_dir.path())),
+    : m_root(m_dir.path()),
+      m_fs(std::make_unique<DeviceFs>(m_root)),
       m_clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30, 0))),
       m_locale(QLocale(QLocale::English, QLocale::UnitedStates)) {
     Platform::Install(m_fs.get(), &m_clock, &m_locale, &m_prompts);
@@ -20,6 +21,12 @@ TestDevice::~TestDevice() {
     static DeviceLocale plain(QLocale::c());
     static ScriptedPrompts silent;
     Platform::Install(&nowhere, &stopped, &plain, &silent);
+}
+
+void TestDevice::useRoot(const QString& hostRoot) {
+    m_root = hostRoot;
+    m_fs = std::make_unique<DeviceFs>(hostRoot);
+    Platform::Install(m_fs.get(), nullptr, nullptr, nullptr);
 }
 
 void TestDevice::write(const QString& devicePath, const QByteArray& bytes) {

@@ -24,7 +24,9 @@ public:
     FixedClock& clock() { return m_clock; }
     DeviceLocale& locale() { return m_locale; }
     ScriptedPrompts& prompts() { return m_prompts; }
-    QString root() const { return m_dir.path(); }
+    QString root() const { return m_root; }
+    // Moves the device onto another host folder (a small disk of its own).
+    void useRoot(const QString& hostRoot);
 
     // Device-path helpers for short tests.
     void write(const QString& devicePath, const QByteArray& bytes);
@@ -33,6 +35,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_root;
     std::unique_ptr<DeviceFs> m_fs;
     FixedClock m_clock;
     DeviceLocale m_locale;
