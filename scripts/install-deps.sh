@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation xvfb x11-apps locales-all
   poppler-utils
+  chromium
 )
 
 missing=()
