@@ -109,6 +109,7 @@ void CMervoFormView::OnActivateView() {
         WaitCursor wait(Platform::Ui());
         ReadProperties(&doc->Props);
         doc->LangTable.SetFileName(LanguageFilePath(doc->Props.Language));
+        doc->LangTable.SetLogPrefix(doc->Prefix());
         doc->LangTable.Load();
         doc->FirstStart = false;
     }
