@@ -7,6 +7,7 @@
 #include "app/ControlStyles.h"
 #include "config/Log.h"
 #include "config/Properties.h"
+#include "config/ShippedLanguages.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
@@ -108,6 +109,7 @@ void CMervoFormView::OnActivateView() {
     if (doc->FirstStart) {
         WaitCursor wait(Platform::Ui());
         ReadProperties(&doc->Props);
+        InstallShippedLanguageFiles(doc->Prefix());
         doc->LangTable.SetFileName(LanguageFilePath(doc->Props.Language));
         doc->LangTable.SetLogPrefix(doc->Prefix());
         doc->LangTable.Load();

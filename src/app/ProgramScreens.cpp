@@ -1,7 +1,9 @@
 #include "app/ProgramScreens.h"
 
+#include "config/SettingsScreen.h"
 #include "counting/CountingScreens.h"
 
 void RegisterProgramScreens(CMainFrame& frame) {
+    RegisterSettingsScreen(frame);
     RegisterCountingScreens(frame);
 }

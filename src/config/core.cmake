@@ -6,4 +6,9 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Log.h
     ${CMAKE_CURRENT_LIST_DIR}/Properties.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Properties.h)
+    ${CMAKE_CURRENT_LIST_DIR}/Properties.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShippedLanguages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShippedLanguages.h
+    ${CMAKE_CURRENT_LIST_DIR}/StorageMove.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StorageMove.h
+    ${CMAKE_SOURCE_DIR}/resources/languages.qrc)

@@ -1,0 +1,12 @@
+#pragma once
+
+class CMainFrame;
+class GuiPrompts;
+class CMervoDoc;
+
+// Registers the settings screen with the frame and, when the program runs
+// with the real dialogs, the password dialog that guards it.
+void RegisterSettingsScreen(CMainFrame& frame);
+
+// Lets the prompts ask for the settings password with CDlgPassword.
+void InstallPasswordDialog(GuiPrompts& prompts, CMervoDoc* doc);

@@ -1,0 +1,113 @@
+#include "config/CLanguageTable.h"
+#include "config/ShippedLanguages.h"
+#include "platform/CodePage.h"
+#include "support/TestDevice.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// The shipped file as the program carries it (UTF-8 in the sources).
+QList<std::pair<QString, QString>> SourceLines(const QString& language) {
+    QFile file(QStringLiteral(MERVO_SOURCE_DIR "/resources/languages/Orvik_") + language +
+               QStringLiteral(".txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language.toStdString();
+    QList<std::pair<QString, QString>> lines;
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        EXPECT_GT(eq, 0) << line.toStdString();
+        lines.append({line.left(eq), line.mid(eq + 1)});
+    }
+    return lines;
+}
+
+QStringList Placeholders(const QString& text) {
+    QStringList found;
+    auto it = QRegularExpression(QStringLiteral("%\\d|\\r|\\n")).globalMatch(text);
+    while (it.hasNext()) found.append(it.next().captured());
+    found.sort();
+    return found;
+}
+
+// The defaults of the settings screen's own texts (keys of its range).
+const QHash<QString, QString>& SettingsTexts() {
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("1250"), QStringLiteral("Enter Password")},
+        {QStringLiteral("1251"), QStringLiteral("Fill in plant code, PDA code and host IP.")},
+        {QStringLiteral("1252"), QStringLiteral("Port number: a whole number from 1 to 65535.")},
+        {QStringLiteral("1253"), QStringLiteral("The data is now in %1. Old copies left in %2:")},
+        {QStringLiteral("1254"), QStringLiteral("No data found in %1: nothing was moved.")},
+        {QStringLiteral("1255"),
+         QStringLiteral("The data could not be moved to %1. Nothing was lost: it stays in %2.")},
+        {QStringLiteral("1256"), QStringLiteral("Not copied:")},
+        {QStringLiteral("1257"), QStringLiteral("The port number was not changed.")},
+        {QStringLiteral("1258"),
+         QStringLiteral("The settings could not be saved. They apply until the program ends.")},
+    };
+    return texts;
+}
+
+}  // namespace
+
+TEST(ShippedLanguages, TranslateEveryTextWithItsPlaceholdersInTheDeviceCodePage) {
+    for (const QString& language : ShippedLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        const auto lines = SourceLines(language);
+        QStringList keys;
+        for (const auto& [key, text] : lines) {
+            SCOPED_TRACE(key.toStdString());
+            keys.append(key);
+            QString english = CLanguageTable::BuiltInText(key);
+            if (english.isEmpty())
+                english = SettingsTexts().value(key);
+            ASSERT_FALSE(english.isEmpty()) << "a key the program does not use";
+            EXPECT_FALSE(text.trimmed().isEmpty());
+            EXPECT_EQ(Placeholders(text), Placeholders(english));
+            // Texts that are continued ("Version = " + number) keep their space.
+            EXPECT_EQ(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));
+            // One byte per character on the device.
+            EXPECT_EQ(FromDeviceBytes(ToDeviceBytes(text)), text);
+        }
+        // Every built-in key once; the settings screen's own keys may follow.
+        QSet<QString> builtIn;
+        for (const auto& [key, text] : CLanguageTable::BuiltIn()) builtIn.insert(key);
+        const QStringList first = keys.mid(0, builtIn.size());
+        EXPECT_EQ(QSet<QString>(first.begin(), first.end()), builtIn);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+    }
+}
+
+class ShippedLanguagesInstall : public DeviceTest {};
+
+TEST_F(ShippedLanguagesInstall, InstallsMissingFilesAndKeepsThoseThere) {
+    const QString german = LanguageFilePath(QStringLiteral("German"));
+    device.write(german, "1=Mein Start\n");
+    ASSERT_TRUE(InstallShippedLanguageFiles(QString()));
+    EXPECT_EQ(device.read(german), "1=Mein Start\n");
+
+    CLanguageTable french;
+    french.SetFileName(LanguageFilePath(QStringLiteral("French")));
+    ASSERT_TRUE(french.Load());
+    EXPECT_EQ(french.Entries().size(), SourceLines(QStringLiteral("French")).size());
+    EXPECT_EQ(french.GetText(QStringLiteral("Back"), QStringLiteral("26")), u"Retour");
+    // Stored one byte per character: "Paramètres" has its è as 0xE8.
+    EXPECT_TRUE(device.read(LanguageFilePath(QStringLiteral("French"))).contains("Param\xE8tres"));
+    EXPECT_EQ(french.GetText(QStringLiteral("Settings"), QStringLiteral("6")), u"Paramètres");
+}
+
+TEST_F(ShippedLanguagesInstall, AMissingOrDamagedFileShowsTheBuiltInTexts) {
+    const QString dutch = LanguageFilePath(QStringLiteral("Dutch"));
+    CLanguageTable table;
+    table.SetFileName(dutch);
+    EXPECT_FALSE(table.Load());
+    EXPECT_EQ(table.GetText(QStringLiteral("Back"), QStringLiteral("26")), u"Back");
+
+    device.write(dutch, QByteArray("\x00\x01\xff garbage without keys\r\n\x7f", 27));
+    EXPECT_TRUE(table.Load());
+    EXPECT_EQ(table.GetText(QStringLiteral("Back"), QStringLiteral("26")), u"Back");
+    EXPECT_EQ(table.GetText(QStringLiteral("Start Screen"), QStringLiteral("1")), u"Start Screen");
+}
