@@ -1,6 +1,8 @@
 // The commands of mervoctl. A new command is one more entry in CtlCommands().
 #include "ctl/MervoCtl.h"
 
+#include "ctl/CtlTicket.h"
+
 #include "app/AppIds.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
@@ -273,6 +275,8 @@ const std::vector<CtlCommand>& CtlCommands() {
          u"The plant and, per route of the catalog, its export date and CPs."_s,
          {},
          Status},
+        {u"ticket"_s, u"Print the allocation ticket of one CP from the working files."_s,
+         TicketOptions, Ticket},
     };
     return commands;
 }

@@ -5,13 +5,17 @@
 #include "platform/DeviceLocale.h"
 #include "platform/Platform.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <unistd.h>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Tickets are drawn with fonts, which need a Gui application; the terminal
+    // has no display, so the offscreen platform serves unless one is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     // The same names as the app, so the default device root is the app's.
     QCoreApplication::setApplicationName(QStringLiteral("Mervo"));
     QCoreApplication::setOrganizationName(QStringLiteral("Mervo"));
