@@ -61,21 +61,8 @@ int Ticket(CtlSession& session, const QCommandLineParser& parser) {
 
     const CProperties& props = session.Props();
     CCatalog catalog;
-    catalog.SetStoragePrefix(props.Storagelocation);
-    catalog.LoadCatalog();
-    const CCustomer* cust = catalog.FindCustomerByNr(custNr);
-    const CDay* day = cust ? cust->FindDayByNr(dayNr) : nullptr;
-    const CRoute* route = day ? day->FindRouteByCode(routeCode) : nullptr;
-
     CCustomerData data;
-    data.SetStoragePrefix(props.Storagelocation);
-    const QString name = CustomerDataFileName(dayNr, custNr, routeCode);
-    const bool loaded =
-        !name.isEmpty() && Platform::Fs().exists(WorkingFolder(session.Prefix()) + name) &&
-        data.Select(routeCode, custNr, dayNr, day ? day->DayID : 0.0,
-                    day ? day->DayDesc : QString(), route ? route->RouteDesc : QString(),
-                    route ? route->RouteID : 0.0, cust ? cust->CustName : QString(),
-                    cust ? cust->CustID : 0.0, nullptr);
+    const bool loaded = LoadWorkingRoute(session, custNr, dayNr, routeCode, &catalog, &data);
     CDept* dept = loaded ? data.FindDeptByNr(deptNr) : nullptr;
     CCP* cp = dept ? dept->FindCPByNr(cpNr) : nullptr;
     if (!cp) {

@@ -4,6 +4,8 @@
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "server/HttpTransport.h"
+#include "store/CCatalog.h"
+#include "store/CCustomerData.h"
 #include "store/DataFiles.h"
 
 #include <QDir>
@@ -146,4 +148,22 @@ int RunMervoCtl(const QStringList& arguments, CtlIo& io,
     io.out.flush();
     io.err.flush();
     return status;
+}
+
+bool LoadWorkingRoute(const CtlSession& session, double custNr, int dayNr, const QString& routeCode,
+                      CCatalog* catalog, CCustomerData* data) {
+    const QString& storage = session.Props().Storagelocation;
+    catalog->SetStoragePrefix(storage);
+    catalog->LoadCatalog();
+    const CCustomer* cust = catalog->FindCustomerByNr(custNr);
+    const CDay* day = cust ? cust->FindDayByNr(dayNr) : nullptr;
+    const CRoute* route = day ? day->FindRouteByCode(routeCode) : nullptr;
+
+    data->SetStoragePrefix(storage);
+    const QString name = CustomerDataFileName(dayNr, custNr, routeCode);
+    return !name.isEmpty() && Platform::Fs().exists(WorkingFolder(session.Prefix()) + name) &&
+           data->Select(routeCode, custNr, dayNr, day ? day->DayID : 0.0,
+                        day ? day->DayDesc : QString(), route ? route->RouteDesc : QString(),
+                        route ? route->RouteID : 0.0, cust ? cust->CustName : QString(),
+                        cust ? cust->CustID : 0.0, nullptr);
 }

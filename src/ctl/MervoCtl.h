@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class CCatalog;
+class CCustomerData;
 class CHttpTransport;
 class DeviceFs;
 
@@ -82,3 +84,9 @@ int RunMervoCtl(const QStringList& arguments, CtlIo& io,
 
 // Where the device root is when --device-root is not given (the app's default).
 QString DefaultDeviceRoot();
+
+// Loads the catalog and, from the working folder, the customer data of one
+// customer, day and route, as the customer/day/route screen selects it; false
+// when the route has no working file.
+bool LoadWorkingRoute(const CtlSession& session, double custNr, int dayNr, const QString& routeCode,
+                      CCatalog* catalog, CCustomerData* data);

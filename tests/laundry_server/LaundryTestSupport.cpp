@@ -48,11 +48,11 @@ std::string DownloadRequest(const std::string& plant, const std::string& pda) {
         Element("String_1", plant) + Element("String_2", pda) + Element("String_3", "7.03"));
 }
 
-std::string UploadRequest(const UploadSpec& spec) {
-    std::string up = Element("countDate", spec.countDate) + Element("custID", spec.custId) +
-                     Element("dayNr", std::to_string(spec.dayNr));
+std::string UploadRequest(const UploadLines& upload) {
+    std::string up = Element("countDate", upload.countDate) + Element("custID", upload.custId) +
+                     Element("dayNr", std::to_string(upload.dayNr));
     up += "<depts xsi:type=\"soap-enc:Array\" soap-enc:arrayType=\"ns0:DeptU[]\">";
-    for (const auto& dept : spec.depts) {
+    for (const auto& dept : upload.depts) {
         up += "<DeptU><cps xsi:type=\"soap-enc:Array\" soap-enc:arrayType=\"ns0:CPU[]\">";
         for (const auto& cp : dept.cps) {
             up += "<CPU>" + Element("cpID", std::to_string(cp.cpId)) +
@@ -67,25 +67,25 @@ std::string UploadRequest(const UploadSpec& spec) {
         up += "</cps>" + Element("deptID", std::to_string(dept.deptId)) +
               Element("occ", std::to_string(dept.occ)) + "</DeptU>";
     }
-    up += "</depts>" + Element("routeID", spec.routeId);
+    up += "</depts>" + Element("routeID", upload.routeId);
     return Envelope("mervoTransferCounts5",
-                    Element("String_1", spec.plant) + Element("String_2", spec.pda) +
-                        Element("String_3", "7.03") + Element("String_4", spec.confirmation) +
+                    Element("String_1", upload.plant) + Element("String_2", upload.pda) +
+                        Element("String_3", "7.03") + Element("String_4", upload.confirmation) +
                         "<Upload_5>" + up + "</Upload_5>");
 }
 
-UploadSpec HospitalCount() {
-    UploadSpec spec;
-    spec.depts = {{3012,
-                   85,
-                   {{40,
-                     {{101, "N", "12"},
-                      {102, "N", "60"},
-                      {103, "N", "30"},
-                      {104, "Y", "4", "Y"},
-                      {105, "N", "0", "N", "N", 70}}},
-                    {41, {{201, "N", "5"}}}}}};
-    return spec;
+UploadLines HospitalCount() {
+    UploadLines upload;
+    upload.depts = {{3012,
+                     85,
+                     {{40,
+                       {{101, "N", "12"},
+                        {102, "N", "60"},
+                        {103, "N", "30"},
+                        {104, "Y", "4", "Y"},
+                        {105, "N", "0", "N", "N", 70}}},
+                      {41, {{201, "N", "5"}}}}}};
+    return upload;
 }
 
 int ResultOf(const std::string& answer) {

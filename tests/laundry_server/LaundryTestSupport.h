@@ -50,16 +50,16 @@ struct DeptLines {
     int occ;
     std::vector<CpLines> cps;
 };
-struct UploadSpec {
+struct UploadLines {
     std::string plant = "NSL", pda = "HH01", confirmation = "Y";
     std::string countDate = "20260304";
     std::string custId = "501", routeId = "801";
     int dayNr = 3;
     std::vector<DeptLines> depts;
 };
-std::string UploadRequest(const UploadSpec& spec);
+std::string UploadRequest(const UploadLines& upload);
 // A count of St. Mary's linen cupboard and theatre store, both kinds of item.
-UploadSpec HospitalCount();
+UploadLines HospitalCount();
 
 // The upload answer's result, or -1000 when there is none.
 int ResultOf(const std::string& answer);

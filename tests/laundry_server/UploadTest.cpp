@@ -8,8 +8,8 @@ namespace {
 
 class UploadTest : public DemoServer {
 protected:
-    int Send(const UploadSpec& spec) {
-        const auto answer = Post("mervoTransferCounts5", UploadRequest(spec));
+    int Send(const UploadLines& upload) {
+        const auto answer = Post("mervoTransferCounts5", UploadRequest(upload));
         EXPECT_EQ(answer.status, 200) << answer.body;
         return ResultOf(answer.body);
     }
@@ -75,44 +75,45 @@ TEST_F(UploadTest, StoresEveryLineWithCountNormAndOrder) {
 TEST_F(UploadTest, StatusCodesFromTheLaundrysData) {
     struct Case {
         const char* what;
-        UploadSpec spec;
+        UploadLines upload;
         int status;
     };
     std::vector<Case> cases;
     auto with = [](auto change) {
-        UploadSpec spec = HospitalCount();
-        change(spec);
-        return spec;
+        UploadLines upload = HospitalCount();
+        change(upload);
+        return upload;
     };
-    cases.push_back({"unknown plant", with([](UploadSpec& s) { s.plant = "XYZ"; }), 1});
-    cases.push_back({"unknown PDA", with([](UploadSpec& s) { s.pda = "HH99"; }), 2});
-    cases.push_back({"PDA of another application", with([](UploadSpec& s) { s.pda = "SC02"; }), 3});
-    cases.push_back({"no department", with([](UploadSpec& s) { s.depts.clear(); }), 4});
+    cases.push_back({"unknown plant", with([](UploadLines& s) { s.plant = "XYZ"; }), 1});
+    cases.push_back({"unknown PDA", with([](UploadLines& s) { s.pda = "HH99"; }), 2});
     cases.push_back(
-        {"route of another customer", with([](UploadSpec& s) { s.routeId = "802"; }), 5});
+        {"PDA of another application", with([](UploadLines& s) { s.pda = "SC02"; }), 3});
+    cases.push_back({"no department", with([](UploadLines& s) { s.depts.clear(); }), 4});
     cases.push_back(
-        {"customer number not a number", with([](UploadSpec& s) { s.custId = "5x1"; }), 5});
+        {"route of another customer", with([](UploadLines& s) { s.routeId = "802"; }), 5});
+    cases.push_back(
+        {"customer number not a number", with([](UploadLines& s) { s.custId = "5x1"; }), 5});
     cases.push_back({"quantity not a number",
-                     with([](UploadSpec& s) { s.depts[0].cps[0].prds[0].q = "1O"; }), 5});
+                     with([](UploadLines& s) { s.depts[0].cps[0].prds[0].q = "1O"; }), 5});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Send(c.spec), c.status);
+        EXPECT_EQ(Send(c.upload), c.status);
     }
     EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM upload_lines"), 0);
 }
 
 TEST_F(UploadTest, RepeatOfACountIsStoredAndAnsweredWithSix) {
-    UploadSpec first = HospitalCount();
+    UploadLines first = HospitalCount();
     ASSERT_EQ(Send(first), 0);
     // The device deletes its counts on 6, so the repeat must be kept whole.
-    UploadSpec repeat = HospitalCount();
+    UploadLines repeat = HospitalCount();
     repeat.depts[0].cps[0].prds[0].q = "9";
     EXPECT_EQ(Send(repeat), 6);
     EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE repeat_of = 1"), 1);
     EXPECT_EQ(Count("SELECT count FROM upload_lines WHERE upload_id = 2 AND product_id = 101"), 9);
     // Another count date is a new count.
-    UploadSpec nextDay = HospitalCount();
+    UploadLines nextDay = HospitalCount();
     nextDay.countDate = "20260305";
     EXPECT_EQ(Send(nextDay), 0);
 }
@@ -120,9 +121,9 @@ TEST_F(UploadTest, RepeatOfACountIsStoredAndAnsweredWithSix) {
 TEST_F(UploadTest, AnUploadIsStoredWholeOrNotAtAll) {
     // The same consumption point twice: the second line clashes with the
     // first one's key half-way through the upload.
-    UploadSpec spec = HospitalCount();
-    spec.depts[0].cps.push_back(spec.depts[0].cps[0]);
-    const auto answer = Post("mervoTransferCounts5", UploadRequest(spec));
+    UploadLines upload = HospitalCount();
+    upload.depts[0].cps.push_back(upload.depts[0].cps[0]);
+    const auto answer = Post("mervoTransferCounts5", UploadRequest(upload));
     EXPECT_EQ(answer.status, 500);
     EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
     EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
@@ -131,8 +132,8 @@ TEST_F(UploadTest, AnUploadIsStoredWholeOrNotAtAll) {
 }
 
 TEST_F(UploadTest, TwoUploadsOfTheSameRouteAtOnceAreNotMixed) {
-    UploadSpec a = HospitalCount();
-    UploadSpec b = HospitalCount();
+    UploadLines a = HospitalCount();
+    UploadLines b = HospitalCount();
     for (auto& prd : b.depts[0].cps[0].prds) {
         prd.q = "7";
     }
