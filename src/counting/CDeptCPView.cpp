@@ -78,6 +78,8 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
         CountingUi::IconButton(this, IdExport, IconExport, IconExportPressed, IconExportDisabled);
     m_print = CountingUi::IconButton(this, IdPrint, IconPrint, IconPrintPressed, IconPrintDisabled);
     m_dayDesc = AddControl<CColorLabel>(IdDayDesc);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
 
     connect(m_next, &QAbstractButton::clicked, this, &CDeptCPView::OnNext);
     connect(m_back, &QAbstractButton::clicked, this, &CDeptCPView::OnBack);
@@ -134,6 +136,8 @@ void CDeptCPView::SetUp() {
     const int labelX = 1 + buttons * 44 + 2;
     Place(m_dayDesc, labelX, height - 96 + 11, width - labelX - 2, 20);
     SetLabelStyle(*m_dayDesc, print ? 14 : 16, SysColor(SysBtnFace), ColorRgb(0, 0, 0), true);
+    // Below the buttons, above the soft keys.
+    Place(m_progress, 4, height - 52, width - 8, 22);
 
     // The counts of the chosen customer, day and route.
     CCustomerData& data = doc->CustData();
@@ -197,6 +201,7 @@ void CDeptCPView::FillList() {
     // cell, which is an em of about 12 pixels; "In Progress" then fits its column.
     const QFont statusFont = ArialFont(m_list, 12, true);
     int k = 0;
+    int done = 0;
     for (const auto& dept : doc->CustData().Depts()) {
         for (const auto& cp : dept->CPs()) {
             auto* item = new QTreeWidgetItem(m_list);
@@ -209,6 +214,8 @@ void CDeptCPView::FillList() {
                                      : doc->Text(36, QStringLiteral("To Do"));
             SetStatusCell(item, 2, status, text);
             item->setFont(2, statusFont);
+            if (status == CCP::StatusDone)
+                ++done;
             if (k == doc->DeptLineIndex) {
                 doc->SelDeptNr = dept->DeptNr;
                 doc->SelCPNr = cp->CPNr;
@@ -216,6 +223,13 @@ void CDeptCPView::FillList() {
             ++k;
         }
     }
+    m_progress->setText(k == 0 ? QString()
+                               : doc->Text(1003, QStringLiteral("%1 of %2 done"))
+                                     .arg(QString::number(done), QString::number(k)));
+}
+
+QString CDeptCPView::ProgressText() const {
+    return m_progress->text();
 }
 
 void CDeptCPView::SelectLine(int row) {

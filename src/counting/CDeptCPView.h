@@ -48,6 +48,7 @@ public:
     void ScanAction();
 
     QTreeWidget* List() const { return m_list; }
+    QString ProgressText() const;
     CColorEdit* ScanField() const { return m_scan; }
 
 protected:
@@ -77,4 +78,5 @@ private:
     CIconButton* m_export = nullptr;
     CIconButton* m_print = nullptr;
     CColorLabel* m_dayDesc = nullptr;
+    QLabel* m_progress = nullptr;  // "2 of 3 done"
 };

@@ -91,6 +91,8 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
                                        IconAllDownDisabled, true);
     m_status = AddStatusLine();
     m_status->lower();
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("progress"));
 
     Place(m_list, 0, 20, 240, 70);
     Place(m_description, 2, 90, 236, 20);
@@ -110,6 +112,7 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
     Place(m_fixed, 2, 197, 236, 20);
     Place(m_allocCaption, 2, 175, 128, 16);
     Place(m_allocValue, 134, 175, 70, 16);
+    Place(m_progress, 4, 268, 232, 22);  // below the buttons, above the soft keys
 
     connect(m_next, &QAbstractButton::clicked, this, [this] {
         Log(QStringLiteral("Button NEXT Pressed"));
@@ -249,8 +252,26 @@ QString CProdView::StoredEntryText() const {
     return m_cp->GetQuantityText(doc->CurProductIndex);
 }
 
+void CProdView::UpdateProgress() {
+    int counted = 0;
+    const int count = m_cp ? m_cp->GetProductCount() : 0;
+    for (int i = 0; i < count; ++i)
+        if (!m_cp->GetQuantityText(i).isEmpty())
+            ++counted;
+    m_progress->setText(count == 0 ? QString()
+                                   : GetDocument()
+                                         ->Text(1004, QStringLiteral("%1 of %2"))
+                                         .arg(QString::number(counted), QString::number(count)));
+    m_progress->raise();
+}
+
+QString CProdView::ProgressText() const {
+    return m_progress->text();
+}
+
 void CProdView::ShowProduct() {
     CMervoDoc* doc = GetDocument();
+    UpdateProgress();
     const CProduct* product = m_cp ? m_cp->GetProduct(doc->CurProductIndex) : nullptr;
     if (!product) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_normLabel, m_norm, m_rule, m_orderLabel,

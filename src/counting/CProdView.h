@@ -69,6 +69,7 @@ public:
     CColorEdit* Entry() const { return m_entry; }
     QTreeWidget* List() const { return m_list; }
     QString OrderText() const;
+    QString ProgressText() const;
     QString NormText() const;
     QString KindText() const;
     bool FixedOrderChecked() const;
@@ -92,6 +93,7 @@ private:
     void OnEntryChanged();
     void UpdateOrderQuantity();
     void UpdateMoveButtons();
+    void UpdateProgress();
     bool IsOrderItemShown() const;
     // The entry field against the range of the product's kind and mode
     // (ValidateEntry's answer), and the message for a refused entry.
@@ -133,4 +135,5 @@ private:
     CIconButton* m_down = nullptr;
     CIconButton* m_allDown = nullptr;
     CColorLabel* m_status = nullptr;
+    QLabel* m_progress = nullptr;  // "3 of 5" counted
 };

@@ -219,3 +219,24 @@ TEST_F(DeptTest, StatusIsAColouredCellWithDarkTextOnEveryLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Progress in the status line: CPs done on the department screen, products
+// counted on the product screen.
+TEST_F(DeptTest, ProgressFiguresFollowTheCounts) {
+    ASSERT_NE(OpenDepartments(), nullptr);
+    EXPECT_EQ(DeptView()->ProgressText(), QStringLiteral("0 of 3 done"));
+    device.prompts().occupancyAnswers = {QStringLiteral("50")};
+    frame->OnScreenCommand(Cmd::Advance);
+    ASSERT_NE(ProdView(), nullptr);
+    EXPECT_EQ(ProdView()->ProgressText(), QStringLiteral("0 of 3"));
+    Count("4");
+    EXPECT_EQ(ProdView()->ProgressText(), QStringLiteral("1 of 3"));
+    Count("5");
+    Count("6");
+    ASSERT_NE(DeptView(), nullptr);
+    EXPECT_EQ(DeptView()->ProgressText(), QStringLiteral("1 of 3 done"));
+}
+
+}  // namespace
