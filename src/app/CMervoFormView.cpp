@@ -119,6 +119,7 @@ void CMervoFormView::OnActivateView() {
         ReadProperties(&doc->Props);
         InstallShippedLanguageFiles(doc->Prefix());
         doc->LangTable.SetFileName(LanguageFilePath(doc->Props.Language));
+        doc->LangTable.SetLogPrefix(doc->Prefix());
         doc->LangTable.Load();
         doc->FirstStart = false;
     }

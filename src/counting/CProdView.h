@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "counting/ProductSteps.h"
 
 #include <QString>
 
@@ -79,6 +80,7 @@ protected:
 
 private:
     void SetUp();
+    void MoveCurrent(ProductSteps::Move move);
     void FillList();
     QTreeWidgetItem* MakeRow(const CProduct& product, bool confirmed) const;
     void RewriteRow(int index, bool confirmed);
@@ -95,9 +97,6 @@ private:
     // (ValidateEntry's answer), and the message for a refused entry.
     int ValidateEntryField() const;
     void ShowEntryError(int valid) const;
-    // Asks whether to leave with products uncounted: true for OK.
-    bool ConfirmLeaveIncomplete(bool withLog);
-    void LeaveCP();
     QString StoredEntryText() const;
     void Log(const QString& text) const;
 

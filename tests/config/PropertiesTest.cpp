@@ -172,10 +172,28 @@ TEST_F(PropertiesTest, DamagedFileIsReadAsFarAsItGoes) {
 
 TEST_F(PropertiesTest, UnwritableFolderFailsQuietlyAndKeepsTheValues) {
     // A file where the program folder should be: nothing can be created.
+    ASSERT_TRUE(QDir(device.fs().hostPath(QStringLiteral("\\Program Files"))).removeRecursively());
     device.write(QStringLiteral("\\Program Files"), "not a folder");
     CProperties props;
     ReadProperties(&props);
     EXPECT_EQ(props.Language, QStringLiteral("English"));
     EXPECT_FALSE(WriteProperties(props));
     EXPECT_EQ(device.read(QStringLiteral("\\Program Files")), QByteArray("not a folder"));
+}
+
+TEST_F(PropertiesTest, TicketPrinterKeysFollowTheEighteenOnlyWhenSet) {
+    device.write(kPropertiesFile, "EscPosPort=/dev/rfcomm0\nAllowPrint=Y\nTicketPrinter=EscPos\n");
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(props.TicketPrinter, QStringLiteral("EscPos"));
+    EXPECT_EQ(props.EscPosPort, QStringLiteral("/dev/rfcomm0"));
+    EXPECT_TRUE(props.PrinterName.isEmpty());
+    EXPECT_TRUE(props.EscPosDpi.isEmpty());
+    EXPECT_TRUE(device.read(kPropertiesFile)
+                    .endsWith("AllowPrint=Y\nTicketPrinter=EscPos\nEscPosPort=/dev/rfcomm0\n"));
+
+    props.TicketPrinter.clear();
+    props.EscPosPort.clear();
+    ASSERT_TRUE(WriteProperties(props));
+    EXPECT_TRUE(device.read(kPropertiesFile).endsWith("Fixed=N\nAllowPrint=Y\n"));
 }
