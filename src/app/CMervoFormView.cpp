@@ -17,6 +17,7 @@
 #include "store/FileUtil.h"
 #include "store/TextUtil.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -91,6 +92,11 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     for (QLabel* label : {m_plantNameLabel, m_plantAddressLabel, m_plantCityLabel})
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     (new LinenPicture(this))->setGeometry(60, 172, 120, 44);
+    m_progressLine = new QLabel(this);
+    m_progressLine->setAlignment(Qt::AlignCenter);
+    m_progressLine->setGeometry(0, 150, CMainFrame::kScreenWidth, 18);
+    m_progressLine->setAutoFillBackground(true);
+    m_progressLine->hide();
 
     m_settingsButton = AddControl<CIconButton>(IDC_SETTINGS);
     m_importButton = AddControl<CIconButton>(IDC_IMPORT);
@@ -123,6 +129,16 @@ void CMervoFormView::OnActivateView() {
     fs.makeDir(linen);
     fs.makeDir(linen + QStringLiteral("\\Backup_XML"));
     fs.makeDir(linen + QStringLiteral("\\Log"));
+    // A save cut short by a crash or a pulled battery leaves its temporary
+    // file behind; the file it was meant for is whole (old or new).
+    int leftovers = 0;
+    for (const QString& folder : {linen, linen + QStringLiteral("\\Backup_XML"),
+                                  linen + QStringLiteral("\\Log"), ApplicationFolder()})
+        leftovers += RemoveLeftoverTemporaries(folder);
+    if (leftovers > 0)
+        WriteLog(doc->Prefix(),
+                 QStringLiteral("Removed %1 temporary files of unfinished saves").arg(leftovers),
+                 true, 0);
 
     m_title = doc->Text(QStringLiteral("1"), QStringLiteral("Start Screen"));
     m_productTitle = doc->Text(QStringLiteral("2"), QStringLiteral("Mervo"));
@@ -187,7 +203,7 @@ bool CMervoFormView::LoadPlantDetails() {
 
     const QString prefix = doc->Prefix();
     if (!HasXmlFiles(WorkingFolder(prefix)))
-        CopyFileSet(BackupFolder(prefix), WorkingFolder(prefix), false);
+        RestoreDataFolder(prefix);
 
     CPlantConfig& plant = doc->PlantConfig();
     plant.SetStoragePrefix(doc->Props.Storagelocation);
@@ -202,6 +218,30 @@ bool CMervoFormView::LoadPlantDetails() {
     }
     UpdateData();
     return read;
+}
+
+void CMervoFormView::RestoreDataFolder(const QString& prefix) {
+    WaitCursor wait(Platform::Ui());
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    CopyFileSet(BackupFolder(prefix), WorkingFolder(prefix), false, [&](int done, int total) {
+        // Every 64 files is often enough for the eye and cheap for the copy.
+        if ((done % 64 != 0 && done != total) || clock.elapsed() < m_progressDelayMs)
+            return;
+        shown = true;
+        m_progressLine->setText(
+            GetDocument()
+                ->Text(1064, QStringLiteral("Restoring the data files: %1 of %2"))
+                .arg(done)
+                .arg(total));
+        m_progressLine->show();
+        m_progressLine->raise();
+        // Painted now: the copy keeps the event loop waiting until it is done.
+        m_progressLine->repaint();
+    });
+    if (shown)
+        m_progressLine->hide();
 }
 
 bool CMervoFormView::CheckDataVersion() {

@@ -43,11 +43,16 @@ public:
     // still on the device; true when it holds a customer.
     bool CheckCatalog();
 
+    // How long a restore of the data folder runs before the status line
+    // shows its progress.
+    void SetProgressDelay(int ms) { m_progressDelayMs = ms; }
+
     // The texts as shown (plant values with "&" doubled).
     const QString& PlantName() const { return m_plantName; }
     const QString& PlantAddress() const { return m_plantAddress; }
     const QString& PlantCity() const { return m_plantCity; }
     const QString& Version() const { return m_version; }
+    const QLabel* ProgressLine() const { return m_progressLine; }
 
 private:
     void OnStart();
@@ -56,8 +61,12 @@ private:
     // Moves the member strings into the controls.
     void UpdateData();
     void ShowNoDataMessage();
+    // Copies the backup folder into the empty data folder, with the wait
+    // cursor and, past the progress delay, a progress line.
+    void RestoreDataFolder(const QString& prefix);
 
     bool m_firstActivation = true;
+    int m_progressDelayMs = 500;
     QString m_plantAddress;
     QString m_plantCity;
     QString m_plantName;
@@ -79,4 +88,5 @@ private:
     CIconButton* m_importButton;
     CIconButton* m_startButton;
     CColorLabel* m_statusLine;
+    QLabel* m_progressLine;  // shown while a long restore runs
 };

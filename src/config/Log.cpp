@@ -30,7 +30,7 @@ QString TimeStamp() {
 }
 
 bool HasMatch(const QString& pattern) {
-    return !Platform::Fs().find(pattern).isEmpty();
+    return Platform::Fs().hasMatch(pattern);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/DeviceFs.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -138,6 +139,23 @@ QStringList DeviceFs::find(const QString& devicePattern, Entries kind) const {
         return c != 0 ? c < 0 : a < b;
     });
     return names;
+}
+
+bool DeviceFs::hasMatch(const QString& devicePattern) const {
+    QString p = devicePattern;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype cut = p.lastIndexOf(QLatin1Char('/'));
+    const QString hostFolder = hostPath(cut < 0 ? QString() : p.left(cut));
+    const QString namePattern = cut < 0 ? p : p.mid(cut + 1);
+    if (hostFolder.isEmpty())
+        return false;
+    QDirIterator it(hostFolder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (MatchesWildcard(namePattern, it.fileName()))
+            return true;
+    }
+    return false;
 }
 
 QStringList DeviceFs::storageCards() const {

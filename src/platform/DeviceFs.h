@@ -48,6 +48,10 @@ public:
     // Empty when the folder does not exist.
     QStringList find(const QString& devicePattern, Entries kind = Entries::Files) const;
 
+    // Whether some file of the pattern's folder matches (find without
+    // listing and sorting a large folder: it stops at the first match).
+    bool hasMatch(const QString& devicePattern) const;
+
     // Names of the root's entries that are storage cards: directories that
     // are mount points or symbolic links to directories.
     QStringList storageCards() const;

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace {
 
@@ -39,16 +40,48 @@ bool WriteTextFileIfChanged(const QString& path, const QString& text) {
     return fs.writeAtomically(path, bytes);
 }
 
-void CopyFileSet(const QString& fromDir, const QString& toDir, bool move) {
+void CopyFileSet(const QString& fromDir, const QString& toDir, bool move,
+                 const std::function<void(int, int)>& progress) {
     const QString from = WithSeparator(fromDir);
     const QString to = WithSeparator(toDir);
     DeviceFs& fs = Platform::Fs();
-    for (const QString& name : fs.find(from + QStringLiteral("*.*"))) {
-        if (move)
-            fs.move(from + name, to + name);
-        else if (!name.contains(QLatin1String("Download.xml")))
-            fs.copy(from + name, to + name);
+    const QStringList names = fs.find(from + QStringLiteral("*.*"));
+    if (move) {
+        for (const QString& name : names) fs.move(from + name, to + name);
+        return;
     }
+    QStringList copied;
+    copied.reserve(names.size());
+    for (const QString& name : names) {
+        if (!name.contains(QLatin1String("Download.xml")))
+            copied.append(name);
+    }
+    fs.copyFiles(from, to, copied, progress);
+}
+
+int RemoveLeftoverTemporaries(const QString& dir) {
+    const QString folder = WithSeparator(dir);
+    DeviceFs& fs = Platform::Fs();
+    int removed = 0;
+    for (const QString& name : fs.find(folder + QStringLiteral("*.??????"))) {
+        // The six characters a temporary file gets are letters and digits;
+        // a word such as "backup" is somebody's own name and stays (the rare
+        // temporary file that happens to look like one just stays too).
+        const QString tail = name.right(6);
+        bool random = true, mixed = false;
+        for (const QChar ch : tail) {
+            random = random && ch.unicode() < 128 && ch.isLetterOrNumber();
+            mixed = mixed || ch.isDigit() || ch.isUpper();
+        }
+        random = random && mixed;
+        const QString base = name.left(name.size() - 7);
+        const bool ours = base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+                          base.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ||
+                          base.endsWith(QLatin1String(".properties"), Qt::CaseInsensitive);
+        if (random && ours && fs.remove(folder + name))
+            ++removed;
+    }
+    return removed;
 }
 
 void DeleteFileSet(const QString& dir, bool all) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // File routines over the device file system. Folders are device paths; a
 // trailing backslash is optional.
 
@@ -14,8 +16,13 @@ bool WriteTextFile(const QString& path, const QString& text);
 // written again (a read costs far less than a write and its sync).
 bool WriteTextFileIfChanged(const QString& path, const QString& text);
 // Every file of fromDir: moved into toDir when move is set, otherwise copied
-// (overwriting) unless its name contains "Download.xml".
-void CopyFileSet(const QString& fromDir, const QString& toDir, bool move);
+// (overwriting) unless its name contains "Download.xml". Copies are carried
+// to the medium with one sync for all; progress(done, total) follows them.
+void CopyFileSet(const QString& fromDir, const QString& toDir, bool move,
+                 const std::function<void(int, int)>& progress = {});
+// Removes what a save cut short left in dir: temporary files named
+// "<name>.xml.XXXXXX" (also ".txt" and ".properties"). Answers how many.
+int RemoveLeftoverTemporaries(const QString& dir);
 // Every file of dir: deleted when all is set; otherwise deleted unless its
 // name contains "Download.xml", and in any case when it contains "Old".
 void DeleteFileSet(const QString& dir, bool all);

@@ -20,6 +20,29 @@ pugi::xml_node FirstChildNamed(pugi::xml_node node, const QByteArray& name) {
     return {};
 }
 
+// The tag names the loaders ask for are plain ASCII: compared in place,
+// without converting the name for every one of thousands of lookups.
+bool SameAsciiName(const QString& name, const char* tag) {
+    qsizetype k = 0;
+    for (; k < name.size(); ++k) {
+        if (tag[k] == 0 || name[k].unicode() != static_cast<unsigned char>(tag[k]))
+            return false;
+    }
+    return tag[k] == 0;
+}
+
+pugi::xml_node FirstChildNamed(pugi::xml_node node, const QString& name) {
+    for (const QChar ch : name) {
+        if (ch.unicode() >= 0x80)
+            return FirstChildNamed(node, name.toUtf8());
+    }
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && SameAsciiName(name, c.name()))
+            return c;
+    }
+    return {};
+}
+
 }  // namespace
 
 XmlNode::XmlNode(std::shared_ptr<const pugi::xml_document> doc, pugi::xml_node node)
@@ -81,7 +104,7 @@ XmlNode ParseXml(const QString& text) {
 XmlNode Child(const XmlNode& node, const QString& name) {
     if (node.IsEmpty())
         return {};
-    return XmlNode(node.Document(), FirstChildNamed(node.Raw(), name.toUtf8()));
+    return XmlNode(node.Document(), FirstChildNamed(node.Raw(), name));
 }
 
 XmlNodeList Children(const XmlNode& node) {

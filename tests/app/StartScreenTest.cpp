@@ -229,3 +229,37 @@ TEST_F(StartScreenTest, CatalogCheckKeepsExportDatesAndUnexportedRoutes) {
         EXPECT_EQ(second->GetDay(0)->GetRoute(0)->RouteCode, QStringLiteral("R5"));
     }
 }
+
+TEST_F(StartScreenTest, StartUpRemovesTemporariesOfUnfinishedSavesOnly) {
+    device.write(QStringLiteral("\\Linen_XML\\Catalog.xml.a1B2c3"), "half");
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1.xml.Zz9Yy8"), "half");
+    device.write(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.q1w2e3"), "half");
+    device.write(QStringLiteral("\\Linen_XML\\3_7_R1_1_2.xml.damaged"), "kept");
+    device.write(QStringLiteral("\\Linen_XML\\notes.xml.backup"), "kept");  // a user's own name
+    device.write(QStringLiteral("\\Linen_XML\\Catalog.xml.old"), "kept");
+    ASSERT_TRUE(frame.Start());
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Catalog.xml.a1B2c3")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1.xml.Zz9Yy8")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.q1w2e3")));
+    EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\3_7_R1_1_2.xml.damaged")));
+    EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\notes.xml.backup")));
+    EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\Catalog.xml.old")));
+}
+
+TEST_F(StartScreenTest, ALongRestoreShowsItsProgressAndEndsWithEveryFile) {
+    for (int n = 1; n <= 70; ++n)
+        device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1_1_%1.xml").arg(n), "<Prds/>");
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\Config.xml"), ConfigXml("7"));
+    ASSERT_TRUE(frame.Start());
+    // The restore ran before the delay could be set: run it again on an empty folder.
+    for (const QString& name : device.fs().find(QStringLiteral("\\Linen_XML\\*.xml")))
+        device.fs().remove(QStringLiteral("\\Linen_XML\\") + name);
+    StartView()->SetProgressDelay(0);
+    device.prompts().waitCursorShows = 0;
+    ASSERT_TRUE(StartView()->LoadPlantDetails());
+    EXPECT_GE(device.prompts().waitCursorShows, 1);
+    EXPECT_FALSE(StartView()->ProgressLine()->isVisible());
+    EXPECT_TRUE(StartView()->ProgressLine()->text().contains(QStringLiteral("of 71")));
+    EXPECT_EQ(device.fs().find(QStringLiteral("\\Linen_XML\\*.xml")).size(), 71);
+    EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\3_7_R1_1_70.xml")), QByteArray("<Prds/>"));
+}
