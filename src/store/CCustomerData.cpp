@@ -317,6 +317,9 @@ void CCustomerData::CompleteQuantities() {
         for (const auto& cp : dept->CPs()) {
             if (!cp->IsStarted(false))
                 continue;
+            // A started CP whose products are not in memory (reloading the
+            // customer data drops them) is completed too: its file is read first.
+            LoadProductsOf(*dept, *cp);
             for (const auto& p : cp->Products()) {
                 if (p->q.isEmpty())
                     p->q = FormatNumber(p->dq, 0);
