@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core xvfb x11-apps locales-all
+  chromium
 )
 
 missing=()

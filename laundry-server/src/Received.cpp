@@ -1,0 +1,280 @@
+#include "Received.h"
+
+#include "Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace laundry {
+
+std::vector<ReceivedUpload> LoadReceived(Db& db) {
+    std::vector<ReceivedUpload> uploads;
+    db.Exec("BEGIN");  // one snapshot for the uploads and their lines
+    Stmt head(db,
+              "SELECT u.id, u.received_at, u.plant_code, u.pda_code, u.count_date, u.confirmation, "
+              "u.customer_id, u.day_nr, u.route_id, coalesce(u.repeat_of, 0), "
+              "coalesce(c.nr, 0), coalesce(c.name, ''), coalesce(r.code, ''), "
+              "coalesce(r.description, '') "
+              "FROM uploads u LEFT JOIN customers c ON c.id = u.customer_id "
+              "LEFT JOIN routes r ON r.id = u.route_id "
+              "ORDER BY coalesce(c.nr, u.customer_id), r.code, u.route_id, u.count_date, u.id");
+    Stmt depts(db,
+               "SELECT ud.department_id, ud.occ, coalesce(d.name, '') FROM upload_departments ud "
+               "LEFT JOIN departments d ON d.id = ud.department_id WHERE ud.upload_id = ? "
+               "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), ud.department_id");
+    Stmt lines(db,
+               "SELECT l.department_id, coalesce(d.name, ''), l.cp_id, coalesce(c.name, ''), "
+               "l.product_id, coalesce(p.code, ''), coalesce(p.description, ''), "
+               "coalesce(p.size, ''), l.order_item, l.entered, l.count, l.norm_level, "
+               "l.order_qty, l.fixed_order, l.allocated, l.sequence_changed "
+               "FROM upload_lines l LEFT JOIN departments d ON d.id = l.department_id "
+               "LEFT JOIN cps c ON c.id = l.cp_id LEFT JOIN products p ON p.id = l.product_id "
+               "WHERE l.upload_id = ? "
+               "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), l.department_id, "
+               "coalesce(c.sort, 0), coalesce(c.nr, 0), l.cp_id, l.seq");
+    while (head.Step()) {
+        ReceivedUpload u;
+        u.id = head.Int(0);
+        u.receivedAt = head.Text(1);
+        u.plant = head.Text(2);
+        u.pda = head.Text(3);
+        u.countDate = head.Text(4);
+        u.confirmation = head.Text(5);
+        u.customerId = head.Int(6);
+        u.dayNr = head.Int(7);
+        u.routeId = head.Int(8);
+        u.repeatOf = head.Int(9);
+        u.customerNr = head.Int(10);
+        u.customerName = head.Text(11);
+        u.routeCode = head.Text(12);
+        u.routeDescription = head.Text(13);
+
+        depts.Bind(1, u.id);
+        while (depts.Step()) {
+            ReceivedDept d;
+            d.id = depts.Int(0);
+            d.occ = depts.Int(1);
+            d.name = depts.Text(2);
+            u.depts.push_back(std::move(d));
+        }
+        depts.Reset();
+
+        lines.Bind(1, u.id);
+        while (lines.Step()) {
+            ReceivedLine l;
+            l.departmentId = lines.Int(0);
+            l.department = lines.Text(1);
+            l.cpId = lines.Int(2);
+            l.cp = lines.Text(3);
+            l.productId = lines.Int(4);
+            l.productCode = lines.Text(5);
+            l.productDescription = lines.Text(6);
+            l.size = lines.Text(7);
+            l.orderItem = lines.Text(8) == "Y";
+            l.entered = lines.Text(9);
+            l.count = lines.OptInt(10);
+            l.normLevel = lines.OptInt(11);
+            l.order = lines.OptInt(12);
+            l.fixedOrder = lines.Text(13);
+            l.allocated = lines.Int(14);
+            l.sequenceChanged = lines.Text(15);
+            for (auto& d : u.depts) {
+                if (d.id == l.departmentId && l.order && *l.order > 0) {
+                    d.orderTotal += *l.order;
+                }
+            }
+            u.lines.push_back(std::move(l));
+        }
+        lines.Reset();
+        uploads.push_back(std::move(u));
+    }
+    db.Exec("COMMIT");
+    return uploads;
+}
+
+std::string FormatCountDate(const std::string& countDate) {
+    if (countDate.size() == 8 && std::all_of(countDate.begin(), countDate.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; })) {
+        return countDate.substr(0, 4) + "-" + countDate.substr(4, 2) + "-" + countDate.substr(6, 2);
+    }
+    return countDate;
+}
+
+namespace {
+
+std::string Opt(const std::optional<std::int64_t>& value) {
+    return value ? std::to_string(*value) : std::string();
+}
+
+std::string CustomerLabel(const ReceivedUpload& u) {
+    if (u.customerName.empty()) {
+        return "customer id " + std::to_string(u.customerId) + " (not in the master data)";
+    }
+    return u.customerName + " (" + std::to_string(u.customerNr) + ")";
+}
+
+std::string RouteLabel(const ReceivedUpload& u) {
+    return u.routeCode.empty() ? "route id " + std::to_string(u.routeId)
+                               : u.routeCode + " " + u.routeDescription;
+}
+
+std::string Named(const std::string& name, std::int64_t id) {
+    return name.empty() ? "#" + std::to_string(id) : name;
+}
+
+}  // namespace
+
+std::string RenderReport(const std::vector<ReceivedUpload>& uploads) {
+    if (uploads.empty()) {
+        return "No counts received yet.\n";
+    }
+    std::string out;
+    char row[512];
+    for (const auto& u : uploads) {
+        out += "Upload " + std::to_string(u.id) + ": " + CustomerLabel(u) + ", route " +
+               RouteLabel(u) + ", count date " + FormatCountDate(u.countDate) + ", day " +
+               std::to_string(u.dayNr) + "\n";
+        out += "  received " + u.receivedAt + " from PDA " + u.pda + " of plant " + u.plant +
+               ", confirmation " + u.confirmation;
+        if (u.repeatOf) {
+            out += ", repeat of upload " + std::to_string(u.repeatOf);
+        }
+        out += "\n";
+        for (const auto& d : u.depts) {
+            out += "  department " + Named(d.name, d.id) + ": occupancy " + std::to_string(d.occ) +
+                   "%, order total " + std::to_string(d.orderTotal) + "\n";
+        }
+        std::snprintf(row, sizeof row, "    %-22s %-8s %-28s %6s %6s %6s %5s %9s %5s\n", "CP",
+                      "Code", "Product", "Count", "Norm", "Order", "Fixed", "Allocated", "Moved");
+        out += row;
+        for (const auto& l : u.lines) {
+            const std::string product = l.productDescription.empty()
+                                            ? "#" + std::to_string(l.productId)
+                                            : l.productDescription + " " + l.size;
+            std::snprintf(row, sizeof row, "    %-22s %-8s %-28s %6s %6s %6s %5s %9lld %5s\n",
+                          Named(l.cp, l.cpId).c_str(), l.productCode.c_str(), product.c_str(),
+                          Opt(l.count).c_str(), Opt(l.normLevel).c_str(), Opt(l.order).c_str(),
+                          l.fixedOrder.c_str(), static_cast<long long>(l.allocated),
+                          l.sequenceChanged.c_str());
+            out += row;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+namespace {
+
+// A label that fits left of the bars; the full name stays in the tooltip.
+std::string ShortLabel(const std::string& name) {
+    constexpr size_t kMax = 24;
+    if (name.size() <= kMax) {
+        return name;
+    }
+    size_t cut = kMax - 1;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return name.substr(0, cut) + "\u2026";
+}
+
+// A horizontal bar per department, scaled to the largest total.
+std::string OrderChart(const ReceivedUpload& u) {
+    constexpr int kLabelWidth = 200, kBarWidth = 260, kRow = 24, kTop = 8;
+    std::int64_t largest = 1;
+    for (const auto& d : u.depts) {
+        largest = std::max(largest, d.orderTotal);
+    }
+    const int height = kTop * 2 + kRow * static_cast<int>(u.depts.size());
+    std::string svg = "<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(kLabelWidth + kBarWidth + 60) + "\" height=\"" +
+                      std::to_string(height) +
+                      "\" role=\"img\" aria-label=\"Order quantities per department\">";
+    int y = kTop;
+    for (const auto& d : u.depts) {
+        const int width = static_cast<int>(kBarWidth * d.orderTotal / largest);
+        svg += "<g class=\"bar\" data-department=\"" + EscapeHtml(Named(d.name, d.id)) +
+               "\" data-order=\"" + std::to_string(d.orderTotal) + "\"><title>" +
+               EscapeHtml(Named(d.name, d.id)) + "</title>";
+        svg += "<text x=\"" + std::to_string(kLabelWidth - 8) + "\" y=\"" + std::to_string(y + 16) +
+               "\" text-anchor=\"end\">" + EscapeHtml(ShortLabel(Named(d.name, d.id))) + "</text>";
+        svg += "<rect x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y + 3) +
+               "\" width=\"" + std::to_string(std::max(width, 1)) +
+               "\" height=\"16\" rx=\"2\"></rect>";
+        svg += "<text x=\"" + std::to_string(kLabelWidth + std::max(width, 1) + 6) + "\" y=\"" +
+               std::to_string(y + 16) + "\">" + std::to_string(d.orderTotal) + "</text></g>";
+        y += kRow;
+    }
+    svg += "</svg>";
+    return svg;
+}
+
+constexpr const char* kStyle = R"CSS(
+body { font-family: "DejaVu Sans", Arial, sans-serif; margin: 24px; color: #1d2a33; background: #f6f8f9; }
+h1 { font-size: 22px; margin: 0 0 4px; }
+p.lead { margin: 0 0 20px; color: #51616b; }
+section.upload { background: #fff; border: 1px solid #d5dde2; border-radius: 6px; padding: 14px 18px; margin-bottom: 18px; }
+section.upload h2 { font-size: 17px; margin: 0 0 4px; }
+.meta { color: #51616b; font-size: 13px; margin: 0 0 10px; }
+.repeat { color: #a4452c; font-weight: bold; }
+table { border-collapse: collapse; font-size: 13px; width: 100%; margin-top: 8px; }
+th, td { padding: 4px 8px; border-bottom: 1px solid #e6ebee; text-align: left; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+tr.order-item td.entered { color: #b22a2a; }
+p.chart-title { font-size: 13px; font-weight: bold; margin: 0; }
+svg.chart rect { fill: #2f7fb5; }
+svg.chart text { font-size: 12px; fill: #1d2a33; }
+)CSS";
+
+}  // namespace
+
+std::string RenderPage(const std::vector<ReceivedUpload>& uploads) {
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Laundry server: received counts</title><style>";
+    html += kStyle;
+    html += "</style></head><body>\n<h1>Received counts</h1>\n<p class=\"lead\">";
+    html += std::to_string(uploads.size()) + (uploads.size() == 1 ? " upload" : " uploads") +
+            " from the linen rooms, per customer, route and count date.</p>\n";
+    for (const auto& u : uploads) {
+        html += "<section class=\"upload\" id=\"upload-" + std::to_string(u.id) +
+                "\" data-customer=\"" + std::to_string(u.customerNr) + "\" data-route=\"" +
+                EscapeHtml(u.routeCode) + "\" data-count-date=\"" + EscapeHtml(u.countDate) +
+                "\">\n<h2>" + EscapeHtml(CustomerLabel(u)) + " &middot; route " +
+                EscapeHtml(RouteLabel(u)) + " &middot; " +
+                EscapeHtml(FormatCountDate(u.countDate)) + "</h2>\n<p class=\"meta\">Upload " +
+                std::to_string(u.id) + ", received " + EscapeHtml(u.receivedAt) + " from PDA " +
+                EscapeHtml(u.pda) + ", confirmation " + EscapeHtml(u.confirmation);
+        if (u.repeatOf) {
+            html += " <span class=\"repeat\">repeat of upload " + std::to_string(u.repeatOf) +
+                    "</span>";
+        }
+        html += "</p>\n<p class=\"chart-title\">Order quantity per department</p>\n" +
+                OrderChart(u) +
+                "\n<table><thead><tr><th>Department</th><th>CP</th><th>Code</th><th>Product</th>"
+                "<th class=\"num\">Count</th><th class=\"num\">Norm level</th>"
+                "<th class=\"num\">Order</th><th>Fixed</th></tr></thead><tbody>\n";
+        for (const auto& l : u.lines) {
+            html += std::string("<tr class=\"") + (l.orderItem ? "order-item" : "count-item") +
+                    "\" data-product=\"" + std::to_string(l.productId) + "\" data-cp=\"" +
+                    std::to_string(l.cpId) + "\"><td>" +
+                    EscapeHtml(Named(l.department, l.departmentId)) + "</td><td>" +
+                    EscapeHtml(Named(l.cp, l.cpId)) + "</td><td>" + EscapeHtml(l.productCode) +
+                    "</td><td>" +
+                    EscapeHtml(l.productDescription + (l.size.empty() ? "" : " " + l.size)) +
+                    "</td><td class=\"num count\">" + Opt(l.count) +
+                    "</td><td class=\"num norm\">" + Opt(l.normLevel) +
+                    "</td><td class=\"num order\">" + Opt(l.order) + "</td><td>" +
+                    EscapeHtml(l.fixedOrder) + "</td></tr>\n";
+        }
+        html += "</tbody></table>\n</section>\n";
+    }
+    if (uploads.empty()) {
+        html += "<p>No counts received yet.</p>\n";
+    }
+    html += "</body></html>\n";
+    return html;
+}
+
+}  // namespace laundry

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Db.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace laundry {
+
+// What came in, as the report and the page show it: one entry per upload,
+// with the names of the master data where the laundry still knows them.
+struct ReceivedLine {
+    std::string department, cp;
+    std::int64_t departmentId = 0, cpId = 0;
+    std::string productCode, productDescription, size;
+    std::int64_t productId = 0;
+    bool orderItem = false;
+    std::string entered;
+    std::optional<std::int64_t> count, normLevel, order;
+    std::string fixedOrder, sequenceChanged;
+    std::int64_t allocated = -1;
+};
+
+struct ReceivedDept {
+    std::string name;
+    std::int64_t id = 0;
+    std::int64_t occ = 0;
+    std::int64_t orderTotal = 0;  // sum of the positive order quantities
+};
+
+struct ReceivedUpload {
+    std::int64_t id = 0;
+    std::string receivedAt, plant, pda, countDate, confirmation;
+    std::int64_t customerNr = 0, customerId = 0, dayNr = 0, routeId = 0;
+    std::string customerName, routeCode, routeDescription;
+    std::int64_t repeatOf = 0;
+    std::vector<ReceivedDept> depts;
+    std::vector<ReceivedLine> lines;
+};
+
+// Every upload, ordered by customer, route, count date and arrival.
+std::vector<ReceivedUpload> LoadReceived(Db& db);
+
+// "20260304" as 2026-03-04; other texts unchanged.
+std::string FormatCountDate(const std::string& countDate);
+
+// The plain-text report of `laundry-server report`.
+std::string RenderReport(const std::vector<ReceivedUpload>& uploads);
+// The read-only web page: counts per customer, route and count date, with a
+// bar chart of the order quantities per department drawn as inline SVG.
+std::string RenderPage(const std::vector<ReceivedUpload>& uploads);
+
+}  // namespace laundry

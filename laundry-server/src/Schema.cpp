@@ -1,0 +1,138 @@
+#include "Schema.h"
+
+namespace laundry {
+
+namespace {
+
+// Master data: what a download carries. Received data: what uploads carry,
+// kept whole (a repeat is stored too, pointing at the first upload).
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS meta(
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS plants(
+    code TEXT PRIMARY KEY,
+    number TEXT NOT NULL,
+    name TEXT NOT NULL,
+    address TEXT NOT NULL DEFAULT '',
+    city TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT '',
+    zip TEXT NOT NULL DEFAULT '',
+    file_version TEXT NOT NULL DEFAULT '7.03');
+CREATE TABLE IF NOT EXISTS pdas(
+    plant_code TEXT NOT NULL REFERENCES plants(code),
+    code TEXT NOT NULL,
+    application TEXT NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY(plant_code, code));
+CREATE TABLE IF NOT EXISTS customers(
+    id INTEGER PRIMARY KEY,
+    plant_code TEXT NOT NULL REFERENCES plants(code),
+    nr INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    occ_yn TEXT NOT NULL DEFAULT 'N',
+    neg_stock_yn TEXT NOT NULL DEFAULT 'N');
+CREATE INDEX IF NOT EXISTS customers_plant ON customers(plant_code, nr);
+CREATE TABLE IF NOT EXISTS days(
+    id INTEGER PRIMARY KEY,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    day_nr INTEGER NOT NULL CHECK(day_nr BETWEEN 1 AND 7),
+    description TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS days_customer ON days(customer_id, day_nr);
+CREATE TABLE IF NOT EXISTS routes(
+    id INTEGER PRIMARY KEY,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    code TEXT NOT NULL,
+    description TEXT NOT NULL,
+    repl_type INTEGER NOT NULL,
+    del_flag TEXT NOT NULL DEFAULT 'N');
+CREATE TABLE IF NOT EXISTS route_days(
+    day_id INTEGER NOT NULL REFERENCES days(id),
+    route_id INTEGER NOT NULL REFERENCES routes(id),
+    PRIMARY KEY(day_id, route_id));
+CREATE TABLE IF NOT EXISTS departments(
+    id INTEGER PRIMARY KEY,
+    route_id INTEGER NOT NULL REFERENCES routes(id),
+    nr INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    occ INTEGER NOT NULL DEFAULT 0,
+    sort INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS departments_route ON departments(route_id, sort);
+CREATE TABLE IF NOT EXISTS cps(
+    id INTEGER PRIMARY KEY,
+    department_id INTEGER NOT NULL REFERENCES departments(id),
+    nr INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    sort INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS cps_department ON cps(department_id, sort);
+CREATE TABLE IF NOT EXISTS products(
+    id INTEGER PRIMARY KEY,
+    code TEXT NOT NULL,
+    description TEXT NOT NULL,
+    size TEXT NOT NULL DEFAULT '',
+    finishing TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS cp_products(
+    cp_id INTEGER NOT NULL REFERENCES cps(id),
+    seq INTEGER NOT NULL,
+    product_id INTEGER NOT NULL REFERENCES products(id),
+    order_item TEXT NOT NULL CHECK(order_item IN ('Y', 'N')),
+    norm_level INTEGER NOT NULL DEFAULT 0,
+    server_qty INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY(cp_id, seq));
+
+CREATE TABLE IF NOT EXISTS uploads(
+    id INTEGER PRIMARY KEY,
+    received_at TEXT NOT NULL,
+    plant_code TEXT NOT NULL,
+    pda_code TEXT NOT NULL,
+    app_version TEXT NOT NULL,
+    customer_id INTEGER NOT NULL,
+    day_nr INTEGER NOT NULL,
+    route_id INTEGER NOT NULL,
+    count_date TEXT NOT NULL,
+    confirmation TEXT NOT NULL,
+    repeat_of INTEGER REFERENCES uploads(id));
+CREATE INDEX IF NOT EXISTS uploads_key
+    ON uploads(plant_code, customer_id, route_id, count_date);
+CREATE TABLE IF NOT EXISTS upload_departments(
+    upload_id INTEGER NOT NULL REFERENCES uploads(id),
+    department_id INTEGER NOT NULL,
+    occ INTEGER NOT NULL,
+    PRIMARY KEY(upload_id, department_id));
+CREATE TABLE IF NOT EXISTS upload_lines(
+    upload_id INTEGER NOT NULL REFERENCES uploads(id),
+    department_id INTEGER NOT NULL,
+    cp_id INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    product_id INTEGER NOT NULL,
+    order_item TEXT NOT NULL,
+    entered TEXT NOT NULL,
+    count INTEGER,
+    norm_level INTEGER,
+    order_qty INTEGER,
+    fixed_order TEXT NOT NULL,
+    allocated INTEGER NOT NULL,
+    sequence_changed TEXT NOT NULL,
+    PRIMARY KEY(upload_id, cp_id, seq));
+)SQL";
+
+}  // namespace
+
+void CreateSchema(Db& db) {
+    db.Exec("PRAGMA journal_mode=WAL");
+    db.Exec(kSchema);
+    db.Exec("INSERT OR IGNORE INTO meta(key, value) VALUES('data_revision', '0')");
+}
+
+std::int64_t DataRevision(Db& db) {
+    Stmt stmt(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'data_revision'");
+    return stmt.Step() ? stmt.Int(0) : 0;
+}
+
+void BumpDataRevision(Db& db) {
+    db.Exec(
+        "UPDATE meta SET value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) "
+        "WHERE key = 'data_revision'");
+}
+
+}  // namespace laundry

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace laundry {
+
+// Element content for XML: &, < and > (all our values are element content).
+std::string EscapeXml(std::string_view text);
+// Text for HTML, also safe inside attribute values.
+std::string EscapeHtml(std::string_view text);
+
+// Whole-text conversions in the C locale; nullopt for anything else,
+// including surrounding blanks.
+std::optional<double> ParseDouble(std::string_view text);
+std::optional<std::int64_t> ParseInt(std::string_view text);
+// A server identifier as the device writes it ("%.0f"): a whole number.
+std::optional<std::int64_t> ParseId(std::string_view text);
+
+// A text that becomes part of a file name on the device: no "_" (the device
+// splits its file names there), no path or wildcard character, no control
+// character, not "." or "..", not empty.
+bool IsSafeFileNameText(std::string_view text);
+
+// UTC time stamp, 2026-03-04T10:30:00Z.
+std::string UtcTimestamp();
+
+}  // namespace laundry

@@ -1,0 +1,208 @@
+// laundry-server: a small laundry's side of the handheld exchange.
+//   laundry-server serve [--db FILE] [--host 127.0.0.1] [--port N] [--path P]
+//                        [--max-request-mib N] [--read-timeout S]
+//   laundry-server seed --demo | --synthetic N [--db FILE]
+//   laundry-server report [--db FILE]
+#include "Db.h"
+#include "Received.h"
+#include "Schema.h"
+#include "Seed.h"
+#include "Service.h"
+#include "Text.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace laundry;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  laundry-server serve [--db FILE] [--host ADDRESS] [--port N] [--path P]\n"
+    "                       [--max-request-mib N] [--read-timeout SECONDS]\n"
+    "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
+    "  laundry-server report [--db FILE]\n"
+    "The database defaults to laundry.db; serve listens on 127.0.0.1:8080 under\n"
+    "/webservice2/OrvikWebService2 and shows what came in at /.\n";
+
+// --name value pairs and bare flags after the command.
+struct Args {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> flags;
+    std::string error;
+
+    std::string Get(const std::string& name, const std::string& fallback) const {
+        const auto it = values.find(name);
+        return it == values.end() ? fallback : it->second;
+    }
+    std::optional<long> Number(const std::string& name, long fallback, long low, long high) {
+        const auto it = values.find(name);
+        if (it == values.end()) {
+            return fallback;
+        }
+        const auto value = ParseInt(it->second);
+        if (!value || *value < low || *value > high) {
+            error = "--" + name + " wants a number from " + std::to_string(low) + " to " +
+                    std::to_string(high);
+            return std::nullopt;
+        }
+        return static_cast<long>(*value);
+    }
+    bool Has(const std::string& flag) const {
+        for (const auto& f : flags) {
+            if (f == flag) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+Args ParseArgs(int argc, char** argv, const std::vector<std::string>& withValue,
+               const std::vector<std::string>& bare) {
+    Args args;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            args.error = "unexpected argument " + arg;
+            return args;
+        }
+        arg = arg.substr(2);
+        if (std::find(withValue.begin(), withValue.end(), arg) != withValue.end()) {
+            if (i + 1 >= argc) {
+                args.error = "--" + arg + " needs a value";
+                return args;
+            }
+            args.values[arg] = argv[++i];
+        } else if (std::find(bare.begin(), bare.end(), arg) != bare.end()) {
+            args.flags.push_back(arg);
+        } else {
+            args.error = "unknown option --" + arg;
+            return args;
+        }
+    }
+    return args;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "laundry-server: " << message << "\n";
+    return 1;
+}
+
+int Seed(int argc, char** argv) {
+    Args args = ParseArgs(argc, argv, {"db", "synthetic"}, {"demo"});
+    if (!args.error.empty()) {
+        return Fail(args.error + "\n" + kUsage);
+    }
+    const bool demo = args.Has("demo");
+    const bool synthetic = args.values.count("synthetic") > 0;
+    if (demo == synthetic) {
+        return Fail(std::string("seed wants either --demo or --synthetic N\n") + kUsage);
+    }
+    const auto customers = args.Number("synthetic", 0, 1, 1'000'000);
+    if (!customers) {
+        return Fail(args.error);
+    }
+    const std::string path = args.Get("db", "laundry.db");
+    try {
+        Db db(path, Db::Mode::Create);
+        const SeedResult result =
+            demo ? SeedDemo(db) : SeedSynthetic(db, static_cast<int>(*customers));
+        std::cerr << "laundry-server: seeded " << path << "\n";
+        std::cout << "PlantCode=" << result.plantCode << "\nPDA=" << result.pdaCode << "\n";
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    return 0;
+}
+
+int Report(int argc, char** argv) {
+    Args args = ParseArgs(argc, argv, {"db"}, {});
+    if (!args.error.empty()) {
+        return Fail(args.error + "\n" + kUsage);
+    }
+    const std::string path = args.Get("db", "laundry.db");
+    try {
+        Db db(path, Db::Mode::ReadWrite);
+        std::cout << RenderReport(LoadReceived(db));
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
+    }
+    return 0;
+}
+
+int Serve(int argc, char** argv) {
+    Args args = ParseArgs(argc, argv,
+                          {"db", "host", "port", "path", "max-request-mib", "read-timeout"}, {});
+    ServiceOptions options;
+    const auto port = args.Number("port", 8080, 0, 65535);
+    const auto mib = args.Number("max-request-mib", 16, 1, 4096);
+    const auto readTimeout = args.Number("read-timeout", 5, 1, 3600);
+    if (!args.error.empty() || !port || !mib || !readTimeout) {
+        return Fail(args.error + "\n" + kUsage);
+    }
+    options.dbPath = args.Get("db", "laundry.db");
+    options.host = args.Get("host", "127.0.0.1");
+    options.port = static_cast<int>(*port);
+    options.path = args.Get("path", "webservice2");
+    options.maxRequestBytes = static_cast<std::size_t>(*mib) << 20;
+    options.readTimeoutSec = static_cast<int>(*readTimeout);
+    options.log = &std::cout;
+
+    // Stop cleanly on Ctrl-C or kill: the signals are taken by this thread
+    // alone, the server's threads never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Service service(options);
+    std::string error;
+    if (!service.Start(&error)) {
+        return Fail(error);
+    }
+    std::cout << "laundry-server: serving " << options.dbPath << " at http://" << options.host
+              << ":" << service.Port() << service.EndpointPath() << "?WSDL, page at http://"
+              << options.host << ":" << service.Port() << "/" << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    service.Stop();
+    std::cout << "laundry-server: stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "serve") {
+        return Serve(argc, argv);
+    }
+    if (command == "seed") {
+        return Seed(argc, argv);
+    }
+    if (command == "report") {
+        return Report(argc, argv);
+    }
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+}

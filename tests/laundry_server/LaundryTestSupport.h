@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Db.h"
+#include "Seed.h"
+#include "Service.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace laundry::test {
+
+// A folder of its own for one test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// The device's request texts, built the way the handheld builds them.
+std::string HandshakeRequest();
+std::string DownloadRequest(const std::string& plant, const std::string& pda);
+
+struct PrdLine {
+    std::int64_t i;
+    std::string o, q, x = "N", h = "N";
+    std::int64_t a = -1;
+};
+struct CpLines {
+    std::int64_t cpId;
+    std::vector<PrdLine> prds;
+};
+struct DeptLines {
+    std::int64_t deptId;
+    int occ;
+    std::vector<CpLines> cps;
+};
+struct UploadSpec {
+    std::string plant = "NSL", pda = "HH01", confirmation = "Y";
+    std::string countDate = "20260304";
+    std::string custId = "501", routeId = "801";
+    int dayNr = 3;
+    std::vector<DeptLines> depts;
+};
+std::string UploadRequest(const UploadSpec& spec);
+// A count of St. Mary's linen cupboard and theatre store, both kinds of item.
+UploadSpec HospitalCount();
+
+// The upload answer's result, or -1000 when there is none.
+int ResultOf(const std::string& answer);
+
+// A demo laundry in a temporary database, served on 127.0.0.1 on a free port.
+class DemoServer : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Restarts with changed options (the database stays).
+    void Restart(ServiceOptions options);
+    ServiceOptions DefaultOptions() const;
+
+    HttpAnswer Post(const std::string& action, const std::string& body);
+    HttpAnswer Get(const std::string& path);
+    std::unique_ptr<Db> OpenDb() const;
+    std::int64_t Count(const std::string& sql) const;
+
+    TempDir dir;
+    std::string dbPath;
+    std::unique_ptr<Service> service;
+    std::ostringstream log;
+};
+
+}  // namespace laundry::test

@@ -1,0 +1,185 @@
+// Uploads: what is stored, the status codes, one transaction per upload.
+#include "LaundryTestSupport.h"
+
+#include <thread>
+
+namespace laundry::test {
+namespace {
+
+class UploadTest : public DemoServer {
+protected:
+    int Send(const UploadSpec& spec) {
+        const auto answer = Post("mervoTransferCounts5", UploadRequest(spec));
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        return ResultOf(answer.body);
+    }
+};
+
+TEST_F(UploadTest, StoresEveryLineWithCountNormAndOrder) {
+    ASSERT_EQ(Send(HospitalCount()), 0);
+
+    auto db = OpenDb();
+    Stmt head(*db,
+              "SELECT plant_code, pda_code, app_version, customer_id, day_nr, route_id, "
+              "count_date, confirmation, repeat_of FROM uploads");
+    ASSERT_TRUE(head.Step());
+    EXPECT_EQ(head.Text(0), "NSL");
+    EXPECT_EQ(head.Text(1), "HH01");
+    EXPECT_EQ(head.Text(2), "7.03");
+    EXPECT_EQ(head.Int(3), 501);
+    EXPECT_EQ(head.Int(4), 3);
+    EXPECT_EQ(head.Int(5), 801);
+    EXPECT_EQ(head.Text(6), "20260304");
+    EXPECT_EQ(head.Text(7), "Y");
+    EXPECT_FALSE(head.OptInt(8));
+    EXPECT_FALSE(head.Step());
+
+    EXPECT_EQ(Count("SELECT occ FROM upload_departments WHERE department_id = 3012"), 85);
+
+    // Count items order up to the norm level (negative when over it); an
+    // order item's entry is the order.
+    Stmt lines(*db,
+               "SELECT cp_id, seq, product_id, entered, count, norm_level, order_qty, "
+               "fixed_order, allocated FROM upload_lines ORDER BY cp_id, seq");
+    struct Row {
+        std::int64_t cp, seq, product;
+        const char* entered;
+        std::optional<std::int64_t> count, norm, order;
+        const char* fixed;
+        std::int64_t allocated;
+    };
+    const Row expected[] = {
+        {40, 1, 101, "12", 12, 40, 28, "N", -1}, {40, 2, 102, "60", 60, 60, 0, "N", -1},
+        {40, 3, 103, "30", 30, 25, -5, "N", -1}, {40, 4, 104, "4", std::nullopt, 0, 4, "Y", -1},
+        {40, 5, 105, "0", 0, 80, 80, "N", 70},   {41, 1, 201, "5", 5, 30, 25, "N", -1},
+    };
+    for (const Row& row : expected) {
+        SCOPED_TRACE(row.product);
+        ASSERT_TRUE(lines.Step());
+        EXPECT_EQ(lines.Int(0), row.cp);
+        EXPECT_EQ(lines.Int(1), row.seq);
+        EXPECT_EQ(lines.Int(2), row.product);
+        EXPECT_EQ(lines.Text(3), row.entered);
+        EXPECT_EQ(lines.OptInt(4), row.count);
+        EXPECT_EQ(lines.OptInt(5), row.norm);
+        EXPECT_EQ(lines.OptInt(6), row.order);
+        EXPECT_EQ(lines.Text(7), row.fixed);
+        EXPECT_EQ(lines.Int(8), row.allocated);
+    }
+    EXPECT_FALSE(lines.Step());
+    EXPECT_NE(log.str().find("upload plant=NSL pda=HH01 status=0 upload=1 lines=6"),
+              std::string::npos)
+        << log.str();
+}
+
+TEST_F(UploadTest, StatusCodesFromTheLaundrysData) {
+    struct Case {
+        const char* what;
+        UploadSpec spec;
+        int status;
+    };
+    std::vector<Case> cases;
+    auto with = [](auto change) {
+        UploadSpec spec = HospitalCount();
+        change(spec);
+        return spec;
+    };
+    cases.push_back({"unknown plant", with([](UploadSpec& s) { s.plant = "XYZ"; }), 1});
+    cases.push_back({"unknown PDA", with([](UploadSpec& s) { s.pda = "HH99"; }), 2});
+    cases.push_back({"PDA of another application", with([](UploadSpec& s) { s.pda = "SC02"; }), 3});
+    cases.push_back({"no department", with([](UploadSpec& s) { s.depts.clear(); }), 4});
+    cases.push_back(
+        {"route of another customer", with([](UploadSpec& s) { s.routeId = "802"; }), 5});
+    cases.push_back(
+        {"customer number not a number", with([](UploadSpec& s) { s.custId = "5x1"; }), 5});
+    cases.push_back({"quantity not a number",
+                     with([](UploadSpec& s) { s.depts[0].cps[0].prds[0].q = "1O"; }), 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Send(c.spec), c.status);
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM upload_lines"), 0);
+}
+
+TEST_F(UploadTest, RepeatOfACountIsStoredAndAnsweredWithSix) {
+    UploadSpec first = HospitalCount();
+    ASSERT_EQ(Send(first), 0);
+    // The device deletes its counts on 6, so the repeat must be kept whole.
+    UploadSpec repeat = HospitalCount();
+    repeat.depts[0].cps[0].prds[0].q = "9";
+    EXPECT_EQ(Send(repeat), 6);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE repeat_of = 1"), 1);
+    EXPECT_EQ(Count("SELECT count FROM upload_lines WHERE upload_id = 2 AND product_id = 101"), 9);
+    // Another count date is a new count.
+    UploadSpec nextDay = HospitalCount();
+    nextDay.countDate = "20260305";
+    EXPECT_EQ(Send(nextDay), 0);
+}
+
+TEST_F(UploadTest, AnUploadIsStoredWholeOrNotAtAll) {
+    // The same consumption point twice: the second line clashes with the
+    // first one's key half-way through the upload.
+    UploadSpec spec = HospitalCount();
+    spec.depts[0].cps.push_back(spec.depts[0].cps[0]);
+    const auto answer = Post("mervoTransferCounts5", UploadRequest(spec));
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM upload_lines"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM upload_departments"), 0);
+}
+
+TEST_F(UploadTest, TwoUploadsOfTheSameRouteAtOnceAreNotMixed) {
+    UploadSpec a = HospitalCount();
+    UploadSpec b = HospitalCount();
+    for (auto& prd : b.depts[0].cps[0].prds) {
+        prd.q = "7";
+    }
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        a.countDate = b.countDate = "2026031" + std::to_string(round);
+        int statusA = -1, statusB = -1;
+        std::thread ta([&] { statusA = Send(a); });
+        std::thread tb([&] { statusB = Send(b); });
+        ta.join();
+        tb.join();
+        EXPECT_EQ(std::min(statusA, statusB), 0);
+        EXPECT_EQ(std::max(statusA, statusB), 6);
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 2 * kRounds);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE repeat_of IS NULL"), kRounds);
+    // Each upload holds all of its own lines and none of the other's.
+    EXPECT_EQ(Count("SELECT count(*) FROM (SELECT upload_id FROM upload_lines GROUP BY upload_id "
+                    "HAVING count(*) <> 6)"),
+              0);
+    EXPECT_EQ(Count("SELECT count(*) FROM (SELECT upload_id FROM upload_lines WHERE cp_id = 40 "
+                    "GROUP BY upload_id HAVING sum(entered = '7') NOT IN (0, 5))"),
+              0);
+}
+
+TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
+    ServiceOptions options = DefaultOptions();
+    options.busyTimeoutMs = 20;
+    Restart(options);
+    {
+        Db other(dbPath, Db::Mode::ReadWrite);
+        other.Exec("BEGIN EXCLUSIVE");
+        const auto answer = Post("mervoTransferCounts5", UploadRequest(HospitalCount()));
+        EXPECT_EQ(answer.status, 500);
+        EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
+        EXPECT_NE(answer.body.find("laundry database"), std::string::npos) << answer.body;
+
+        // Nor can a server start on it: it would not be able to store uploads.
+        ServiceOptions second = options;
+        Service blocked(second);
+        std::string error;
+        EXPECT_FALSE(blocked.Start(&error));
+        EXPECT_NE(error.find("locked"), std::string::npos) << error;
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
+}
+
+}  // namespace
+}  // namespace laundry::test
