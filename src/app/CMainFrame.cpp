@@ -426,14 +426,8 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
             case Cmd::Print:
                 if (s != Screen::DeptCP)
                     break;
-                if (!m_print) {
-                    Platform::Ui().messageBox(QStringLiteral("Print"),
-                                              QStringLiteral("Printing is not available."),
-                                              Prompts::Icon::Exclamation);
-                    break;
-                }
                 m_doc->LoadPickedProducts();
-                m_print();
+                PrintAllocationTicket();
                 break;
             default:
                 break;
@@ -507,6 +501,16 @@ bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, 
     if (importAfter)
         ImportFromServer(true);
     return true;
+}
+
+void CMainFrame::PrintAllocationTicket() {
+    if (!m_print) {
+        Platform::Ui().messageBox(QStringLiteral("Print"),
+                                  QStringLiteral("Printing is not available."),
+                                  Prompts::Icon::Exclamation);
+        return;
+    }
+    m_print();
 }
 
 void CMainFrame::ImportFromServer(bool automatic) {
