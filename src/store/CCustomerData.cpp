@@ -453,8 +453,8 @@ void CCustomerData::CompleteQuantities() {
         for (const auto& cp : dept->CPs()) {
             if (!cp->IsStarted(false))
                 continue;
-            // A started CP whose products are not in memory (reloading the
-            // customer data drops them) is completed too: its file is read first.
+            // A CP counted earlier may have no products in memory now (the
+            // all-done check reloads the customer data): its file has them.
             LoadProductsOf(*dept, *cp);
             for (const auto& p : cp->Products()) {
                 if (p->q.isEmpty())
