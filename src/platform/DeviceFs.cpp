@@ -237,7 +237,7 @@ bool DeviceFs::writeAtomically(const QString& devicePath, const QByteArray& byte
     // Every step is checked: a full medium may refuse the bytes at the
     // write, at the sync or only at the close, and the old file must not be
     // replaced by a file that lacks any of them.
-    bool ok = writeAllTo(fd, bytes) && ::fdatasync(fd) == 0;
+    bool ok = writeAllTo(fd, bytes) && (sync == Sync::Deferred || ::fdatasync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temp.constData(), QFile::encodeName(h).constData()) == 0;
@@ -268,6 +268,18 @@ void DeviceFs::syncFolder(const QString& deviceFolder) const {
     const QString h = hostPath(deviceFolder);
     if (!h.isEmpty())
         syncHostFolder(h);
+}
+
+bool DeviceFs::syncFiles(const QString& deviceFolder) const {
+    const QString h = hostPath(deviceFolder);
+    if (h.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(h).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 DeviceFs::Stamp DeviceFs::stamp(const QString& devicePath) const {

@@ -16,6 +16,7 @@ public:
     enum class Sync {
         Full,      // the file's data, then its folder entry
         FileOnly,  // the file's data; the caller syncs the folder once after a batch
+        Deferred,  // nothing yet; the caller makes a whole batch durable with syncFiles
     };
     // What a file looks like on disk, to tell whether it changed since it was last seen.
     struct Stamp {
@@ -68,6 +69,10 @@ public:
     bool append(const QString& devicePath, const QByteArray& bytes) const;
     // Makes the folder's entries (renames, deletions) durable.
     void syncFolder(const QString& deviceFolder) const;
+    // Makes every file written with Sync::Deferred on the folder's file
+    // system durable at once (one sync instead of one per file); false when
+    // the medium reported a failure.
+    bool syncFiles(const QString& deviceFolder) const;
     Stamp stamp(const QString& devicePath) const;
 
     // Copies the named files of fromFolder into toFolder, overwriting: each

@@ -1,6 +1,7 @@
 #include "server/SoapAnswer.h"
 
 #include "config/Log.h"
+#include "platform/CodePage.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "server/CSoapRequest.h"
@@ -28,6 +29,12 @@ QString IncomingFolder(const QString& storageLocation) {
 
 QString Text(const XmlNode& node, const QString& name) {
     return NormaliseText(ChildText(node, name));
+}
+
+// A file of the incoming data set: whole, one byte per character, made
+// durable together with the rest of the set before the set goes live.
+bool WriteStaged(const QString& path, const QString& text) {
+    return Platform::Fs().writeAtomically(path, ToDeviceBytes(text), DeviceFs::Sync::Deferred);
 }
 
 void Log(const QString& storageLocation, const QString& text) {
@@ -147,6 +154,7 @@ bool SwitchToIncoming(const QString& storageLocation) {
         }
     }
     RemoveFolder(incoming);
+    fs.syncFolder(backup);
     return ok;
 }
 
@@ -258,7 +266,7 @@ bool WriteConfigFromResponse(const CSoapBody& body, const QString& folder) {
     if (download.IsEmpty())
         return false;
     const int fileVersion = TruncateToInt(ParseNumber(ChildText(download, u"fileVersion"_s)));
-    return WriteTextFile(
+    return WriteStaged(
         folder + u"Config.xml"_s,
         BuildConfigText(fileVersion, Text(download, u"plantNumber"_s),
                         Text(download, u"plantName"_s), Text(download, u"plantAddress"_s),
@@ -335,8 +343,8 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
                     return false;
                 }
             }
-            if (!WriteTextFile(folder + productsName,
-                               ProductFileText(dept->DeptID, added.CPID, products))) {
+            if (!WriteStaged(folder + productsName,
+                             ProductFileText(dept->DeptID, added.CPID, products))) {
                 Log(storageLocation, u"Download: could not write "_s + productsName);
                 return false;
             }
@@ -349,7 +357,7 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
     QString text = BuildCustomerDataText(data);
     if (text.endsWith(u"\r\n</Cust>"_s))
         text.insert(text.size() - 7, u'\t');
-    if (!WriteTextFile(folder + name, text)) {
+    if (!WriteStaged(folder + name, text)) {
         Log(storageLocation, u"Download: could not write "_s + name);
         return false;
     }
@@ -407,7 +415,7 @@ bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
     });
     if (!ok)
         return false;
-    if (!WriteTextFile(folder + u"Catalog.xml"_s, BuildCatalogText(catalog))) {
+    if (!WriteStaged(folder + u"Catalog.xml"_s, BuildCatalogText(catalog))) {
         Log(storageLocation, u"Download: could not write Catalog.xml"_s);
         return false;
     }
@@ -484,6 +492,12 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
         bool ok = !writeConfig || WriteConfigFromResponse(indexed, incoming);
         ok = ok && WriteCatalogFromResponse(indexed, incoming, storageLocation, cursor);
         cursor.Reset();
+        if (ok) {
+            // The answer's file is spent: gone before the sync, which then
+            // has only the new data set to carry to the medium.
+            fs.remove(DownloadFilePath(storageLocation));
+            ok = fs.syncFiles(incoming);
+        }
         if (!ok) {
             // The previous data set stays as it was.
             Log(storageLocation,
@@ -499,7 +513,6 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
         if (writeConfig)
             fs.copy(BackupFolder(storageLocation) + u"Config.xml"_s,
                     WorkingFolder(storageLocation) + u"Config.xml"_s);
-        fs.remove(DownloadFilePath(storageLocation));
     }
     if (fs.exists(marker))
         fs.remove(marker);
