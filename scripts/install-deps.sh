@@ -9,7 +9,8 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev libzint-dev
   libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev
-  fonts-dejavu-core xvfb x11-apps locales-all
+  fonts-dejavu-core fonts-liberation xvfb x11-apps locales-all
+  poppler-utils
   chromium
 )
 

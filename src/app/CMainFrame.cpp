@@ -5,6 +5,7 @@
 #include "app/CMervoDoc.h"
 #include "app/CMervoFormView.h"
 #include "app/TaskSelectionView.h"
+#include "config/Log.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCustomerData.h"
@@ -301,10 +302,11 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                 target = m_doc->ReplType == 3 ? Screen::TaskSelection : Screen::Start;
                 break;
             case Screen::DeptCP:
-                if (view && view->CanLeave(false)) {
-                    m_doc->SaveCurrentData(false);
+                // Leaving the selection while its counts are only in memory
+                // would lose them: the screen stays until they are on file.
+                if (view && view->CanLeave(false) &&
+                    m_doc->SaveCurrentData(false, CMervoDoc::SaveNotice::Always))
                     target = Screen::CustDay;
-                }
                 break;
             case Screen::Prod:
             case Screen::Allocate:
@@ -387,7 +389,9 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                     break;
                 }
                 if (view && view->CanLeave(true)) {
-                    m_doc->SaveCurrentData(true);
+                    // The export reads the files: it must not send older counts.
+                    if (!m_doc->SaveCurrentData(true, CMervoDoc::SaveNotice::Always))
+                        return;
                     if (m_export()) {
                         WaitCursor wait(Platform::Ui());
                         importAfter = m_doc->Props.AutomaticExport == u"Y";
@@ -422,14 +426,8 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
             case Cmd::Print:
                 if (s != Screen::DeptCP)
                     break;
-                if (!m_print) {
-                    Platform::Ui().messageBox(QStringLiteral("Print"),
-                                              QStringLiteral("Printing is not available."),
-                                              Prompts::Icon::Exclamation);
-                    break;
-                }
                 m_doc->LoadPickedProducts();
-                m_print();
+                PrintAllocationTicket();
                 break;
             default:
                 break;
@@ -505,6 +503,16 @@ bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, 
     return true;
 }
 
+void CMainFrame::PrintAllocationTicket() {
+    if (!m_print) {
+        Platform::Ui().messageBox(QStringLiteral("Print"),
+                                  QStringLiteral("Printing is not available."),
+                                  Prompts::Icon::Exclamation);
+        return;
+    }
+    m_print();
+}
+
 void CMainFrame::ImportFromServer(bool automatic) {
     if (!m_import) {
         Platform::Ui().messageBox(Text(QStringLiteral("32811"), QStringLiteral("Import")),
@@ -523,7 +531,21 @@ void CMainFrame::OnExit() {
 
 // Exit and closing the window from the desktop end the same way.
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    m_doc->SaveCurrentData(false);
+    // The last chance for counts that are only in memory: the user decides
+    // whether to free space and try again, or to go without them.
+    if (!m_doc->SaveCurrentData(false, CMervoDoc::SaveNotice::CallerTells)) {
+        const QString question =
+            m_doc->CountsNotSavedText() + QLatin1Char('\n') +
+            m_doc->Text(1054,
+                        QStringLiteral("If you exit now, these counts are lost. Exit anyway?"));
+        if (Platform::Ui().messageBox(m_doc->CountsNotSavedCaption(), question,
+                                      Prompts::Icon::Exclamation,
+                                      Prompts::Buttons::YesNo) != Prompts::AnswerYes) {
+            event->ignore();
+            return;
+        }
+        WriteFailureLog(m_doc->Prefix(), QStringLiteral("Exit without the counts not saved"));
+    }
     if (m_doc->ColumnWidthChanged && m_view)
         m_view->StoreColumnRatio();
     QMainWindow::closeEvent(event);

@@ -89,6 +89,9 @@ public:
     // Prints the allocation ticket of the picked consumption point.
     void SetPrintHandler(std::function<void()> handler) { m_print = std::move(handler); }
 
+    // Prints the allocation ticket of the picked consumption point, whose
+    // products are loaded (or tells the user printing is not available).
+    void PrintAllocationTicket();
     // Runs the import (or tells the user it is not available).
     void ImportFromServer(bool automatic);
 

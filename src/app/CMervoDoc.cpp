@@ -29,12 +29,17 @@ CMervoDoc::CMervoDoc()
                                     entry(Cmd::AllDown, "All down")};
     // The log writes only while this document's DebugModeActive is not "N".
     SetLogSwitch([this] { return Props.DebugModeActive; });
+    m_custData->SetNotifier([this](const CCustomerData::Notice& n) {
+        OnStoreNotice(n.kind, n.files, n.productsFile, n.cpName, n.keptAs, n.fromBackup);
+    });
 }
 
 CMervoDoc::~CMervoDoc() {
     // The customer data still saves pending counts as it goes; its log lines
     // follow the setting of this document to the end.
     const QString debugMode = Props.DebugModeActive;
+    // Nobody is left to read a message: a failure now is only logged.
+    m_custData->SetNotifier({});
     m_custData.reset();
     SetLogSwitch([debugMode] { return debugMode; });
 }
@@ -96,12 +101,87 @@ bool CMervoDoc::LoadPickedProducts() {
     return m_custData->LoadProducts(dept->DeptID, cp->CPID) == 0;
 }
 
-void CMervoDoc::SaveCurrentData(bool withBdeStep) {
-    WaitCursor wait(Platform::Ui());
-    if (withBdeStep && Props.BDE == u"Y") {
-        m_custData->CompleteQuantities();
-        // The completed quantities must reach the files before the export reads them.
-        m_custData->SetModified(true);
+bool CMervoDoc::SaveCurrentData(bool withBdeStep, SaveNotice notice) {
+    bool saved = false;
+    {
+        WaitCursor wait(Platform::Ui());
+        if (withBdeStep && Props.BDE == u"Y") {
+            m_custData->CompleteQuantities();
+            // The completed quantities must reach the files before the export reads them.
+            m_custData->SetModified(true);
+        }
+        m_saveNotice = notice;
+        m_toldDuringSave = false;
+        saved = m_custData->SaveCustomerData();
+        m_saveNotice = SaveNotice::OncePerFailure;
     }
-    m_custData->SaveCustomerData();
+    // Counts still only in memory from an earlier failure: a caller that
+    // will not go on without them on file says so every time.
+    if (!saved && notice == SaveNotice::Always && !m_toldDuringSave)
+        Platform::Ui().messageBox(CountsNotSavedCaption(), CountsNotSavedText(),
+                                  Prompts::Icon::Exclamation);
+    return saved;
+}
+
+QString CMervoDoc::CountsNotSavedCaption() const {
+    return Text(1050, QStringLiteral("Counts not saved"));
+}
+
+QString CMervoDoc::CountsNotSavedText() const {
+    return Text(1051, QStringLiteral("The counts could not be saved: the device memory or the "
+                                     "storage card is full or read-only.")) +
+           QLatin1Char('\n') +
+           Text(1052, QStringLiteral("They are kept in memory and saved at the next step.")) +
+           QLatin1Char('\n') +
+           Text(1053, QStringLiteral("Please free some space or check the storage card."));
+}
+
+void CMervoDoc::TellDamagedFile(const QString& fileName) {
+    Platform::Ui().messageBox(
+        Text(1056, QStringLiteral("Damaged file")),
+        Text(1057, QStringLiteral("The file %1 is damaged and cannot be read.")).arg(fileName) +
+            QLatin1Char('\n') +
+            Text(1058, QStringLiteral("It has been left as it is. Please import the data again.")),
+        Prompts::Icon::Exclamation);
+}
+
+void CMervoDoc::OnStoreNotice(int kind, const QStringList& files, bool productsFile,
+                              const QString& cpName, const QString& keptAs, bool fromBackup) {
+    switch (kind) {
+        case CCustomerData::Notice::SaveFailed:
+            if (m_saveNotice == SaveNotice::CallerTells)
+                return;
+            if (m_saveFailureTold && m_saveNotice != SaveNotice::Always)
+                return;
+            m_saveFailureTold = true;
+            m_toldDuringSave = true;
+            Platform::Ui().messageBox(CountsNotSavedCaption(), CountsNotSavedText(),
+                                      Prompts::Icon::Exclamation);
+            return;
+        case CCustomerData::Notice::SaveRecovered:
+            m_saveFailureTold = false;
+            return;
+        case CCustomerData::Notice::DamagedFile:
+            break;
+        default:
+            return;
+    }
+    const QString file = files.value(0);
+    if (!productsFile) {
+        TellDamagedFile(file);
+        return;
+    }
+    QString text =
+        Text(1059, QStringLiteral("The counts file of consumption point %1 is damaged (%2)."))
+            .arg(cpName, file);
+    text += QLatin1Char('\n');
+    text += keptAs.isEmpty() ? Text(1060, QStringLiteral("It has been left as it is."))
+                             : Text(1061, QStringLiteral("It has been kept as %1.")).arg(keptAs);
+    text += QLatin1Char('\n');
+    text +=
+        fromBackup
+            ? Text(1062, QStringLiteral("The consumption point is shown from the laundry's copy."))
+            : Text(1063, QStringLiteral("There is no copy from the laundry to show instead."));
+    Platform::Ui().messageBox(Text(1056, QStringLiteral("Damaged file")), text,
+                              Prompts::Icon::Exclamation);
 }

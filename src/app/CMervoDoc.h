@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -98,18 +99,36 @@ public:
     // SelCPNr) with the wait cursor shown; false when they could not be loaded.
     bool LoadPickedProducts();
 
+    // Who tells the user when a save leaves counts only in memory.
+    enum class SaveNotice {
+        OncePerFailure,  // the first failed save tells, until a save succeeds again
+        Always,          // the caller refuses to go on: tell every time
+        CallerTells,     // the caller asks its own question
+    };
     // Writes the current customer data; with the BDE step and BDE "Y" the
-    // quantities are completed first. Wait cursor while it runs.
-    void SaveCurrentData(bool withBdeStep);
+    // quantities are completed first. Wait cursor while it runs. True when
+    // everything is on file; otherwise the counts stay in memory, pending.
+    bool SaveCurrentData(bool withBdeStep, SaveNotice notice = SaveNotice::OncePerFailure);
+    // The message that counts could not be saved (free space, check the card).
+    QString CountsNotSavedText() const;
+    QString CountsNotSavedCaption() const;
+    // Tells the user that a data file is damaged and left as it is.
+    void TellDamagedFile(const QString& fileName);
 
 signals:
     void CommandEnabledChanged(int screen, std::uint32_t id, bool enabled);
 
 private:
+    void OnStoreNotice(int kind, const QStringList& files, bool productsFile, const QString& cpName,
+                       const QString& keptAs, bool fromBackup);
+
     std::unique_ptr<CPlantConfig> m_plant;
     std::unique_ptr<CCatalog> m_catalog;
     std::unique_ptr<CCatalog> m_secondCatalog;
     std::unique_ptr<CCustomerData> m_custData;
     std::array<QList<CCommandEntry>, Screen::Count> m_commands;
     std::array<int, Screen::Count> m_commandCounts{3, 2, 1, 3, 5, 0, 5};
+    SaveNotice m_saveNotice = SaveNotice::OncePerFailure;
+    bool m_saveFailureTold = false;  // since the last save that wrote everything
+    bool m_toldDuringSave = false;
 };

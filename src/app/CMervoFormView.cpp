@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <unordered_map>
+
 namespace {
 
 // Plant values are kept with "&" doubled, as a label with mnemonics needs
@@ -239,10 +241,18 @@ bool CMervoFormView::CheckCatalog() {
     bool changed = false;
     const QString dataFolder = WorkingFolder(doc->Prefix());
     if (working.GetCount() > 0 && second.GetCount() > 0) {
+        // Customers of the second catalog by CustID (the first of each, as
+        // FindCustomer answers): thousands of customers are looked up once each.
+        std::unordered_map<double, CCustomer*> byId;
+        byId.reserve(static_cast<size_t>(second.GetCount()));
+        for (const auto& c : second.Customers()) byId.emplace(c->CustID, c.get());
         for (const auto& cust : working.Customers()) {
+            const auto found = byId.find(cust->CustID);
+            CCustomer* cust2 = found == byId.end() ? nullptr : found->second;
             for (const auto& day : cust->Days()) {
                 for (const auto& route : day->Routes()) {
-                    if (CRoute* kept = second.FindRoute(route->RouteID, cust->CustID, day->DayID)) {
+                    CDay* day2 = cust2 ? cust2->FindDayByID(day->DayID) : nullptr;
+                    if (CRoute* kept = day2 ? day2->FindRouteByID(route->RouteID) : nullptr) {
                         kept->ExpDate = route->ExpDate;
                         changed = true;
                         continue;
@@ -252,8 +262,6 @@ bool CMervoFormView::CheckCatalog() {
                     if (name.isEmpty() || !Platform::Fs().exists(dataFolder + name))
                         continue;
                     changed = true;
-                    CCustomer* cust2 = second.FindCustomer(cust->CustID);
-                    CDay* day2 = cust2 ? cust2->FindDayByID(day->DayID) : nullptr;
                     if (!day2) {
                         auto newDay = std::make_unique<CDay>();
                         newDay->DayDesc = day->DayDesc;
@@ -265,6 +273,7 @@ bool CMervoFormView::CheckCatalog() {
                             newCust->CustName = cust->CustName;
                             newCust->CustNr = cust->CustNr;
                             cust2 = second.AddCustomer(std::move(newCust));
+                            byId.emplace(cust2->CustID, cust2);
                             day2 = cust2->AddDay(std::move(newDay));
                         } else {
                             int at = 0;
@@ -300,8 +309,12 @@ void CMervoFormView::ShowNoDataMessage() {
 }
 
 bool CMervoFormView::CheckData() {
+    CMervoDoc* doc = GetDocument();
     if (!LoadPlantDetails()) {
-        ShowNoDataMessage();
+        if (doc->PlantConfig().IsDamaged())
+            doc->TellDamagedFile(QStringLiteral("Config.xml"));
+        else
+            ShowNoDataMessage();
         return false;
     }
     if (!CheckDataVersion())
@@ -309,8 +322,11 @@ bool CMervoFormView::CheckData() {
     if (!CheckCatalog()) {
         // The catalog's answer (no file, no route) would let the next Start
         // through to an empty customer screen: the check has not passed yet.
-        GetDocument()->ReplType = 999;
-        ShowNoDataMessage();
+        doc->ReplType = 999;
+        if (!doc->Catalog().DamagedFile().isEmpty())
+            doc->TellDamagedFile(QStringLiteral("Catalog.xml"));
+        else
+            ShowNoDataMessage();
         return false;
     }
     return true;

@@ -1,9 +1,11 @@
 #include "app/ProgramScreens.h"
 
+#include "allocation/AllocationScreens.h"
 #include "config/SettingsScreen.h"
 #include "counting/CountingScreens.h"
 
 void RegisterProgramScreens(CMainFrame& frame) {
     RegisterSettingsScreen(frame);
     RegisterCountingScreens(frame);
+    RegisterAllocationScreens(frame);
 }

@@ -6,6 +6,8 @@
 #include "platform/DeviceLocale.h"
 #include "platform/Platform.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace {
@@ -37,9 +39,9 @@ void SetLogSwitch(std::function<QString()> debugModeActive) {
     LogSwitch() = std::move(debugModeActive);
 }
 
-void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent) {
-    if (LogSwitch() && LogSwitch()() == QLatin1String("N"))
-        return;
+namespace {
+
+void AppendLine(const QString& prefix, const QString& text, bool timeStamp, int indent) {
     QString line;
     if (timeStamp)
         line = TimeStamp();
@@ -49,6 +51,19 @@ void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int in
     // Logging never stops the caller: a missing folder or a full card just
     // loses the line.
     Platform::Fs().append(LogFolder(prefix) + QStringLiteral("Mervo.log"), ToDeviceBytes(line));
+}
+
+}  // namespace
+
+void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent) {
+    if (LogSwitch() && LogSwitch()() == QLatin1String("N"))
+        return;
+    AppendLine(prefix, text, timeStamp, indent);
+}
+
+void WriteFailureLog(const QString& prefix, const QString& text) {
+    qWarning().noquote() << text;
+    AppendLine(prefix, text, true, 0);
 }
 
 bool WriteGridLayout(const QString& prefix, const QString& text) {

@@ -14,6 +14,11 @@ void SetLogSwitch(std::function<QString()> debugModeActive);
 // cannot be opened.
 void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent);
 
+// A line about data that may be lost (a save that failed, a damaged file):
+// written with a time stamp whatever DebugModeActive says, and echoed to
+// the program's standard error, since support must be able to find it.
+void WriteFailureLog(const QString& prefix, const QString& text);
+
 // Replaces prefix + "\Linen_XML\Log\PropertyGrid.txt" with text; false when not written.
 bool WriteGridLayout(const QString& prefix, const QString& text);
 // The layout file's whole text; empty when it does not open.

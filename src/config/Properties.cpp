@@ -33,6 +33,10 @@ const Field kFields[] = {
     {u"ScanDepartmentID=", &CProperties::ScanDepartmentID},
     {u"AllowPrint=", &CProperties::AllowPrint},
     {u"DebugModeActive=", &CProperties::DebugModeActive},
+    {u"TicketPrinter=", &CProperties::TicketPrinter},
+    {u"PrinterName=", &CProperties::PrinterName},
+    {u"EscPosPort=", &CProperties::EscPosPort},
+    {u"EscPosDpi=", &CProperties::EscPosDpi},
 };
 
 // In the file "\" stands for main memory, which the program holds as empty.

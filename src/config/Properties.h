@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The eighteen settings of the properties file, in file order. Flags are "Y"
-// or "N"; every test compares with "Y".
+// The eighteen settings of the properties file, in file order, followed by
+// the ticket printer's, which the file holds only when they are set. Flags
+// are "Y" or "N"; every test compares with "Y".
 struct CProperties {
     QString Storagelocation;  // empty: main memory
     QString Language;
@@ -23,6 +24,13 @@ struct CProperties {
     QString ScanDepartmentID;
     QString AllowPrint;
     QString DebugModeActive;
+    // Where the allocation ticket goes: "PDF" (also when empty: a file in
+    // the Tickets folder of the data folder), "Printer" (a printer of the
+    // system) or "EscPos" (a portable thermal printer).
+    QString TicketPrinter;
+    QString PrinterName;  // the system printer's queue; empty: the default printer
+    QString EscPosPort;   // device file or "host:port"; empty: 127.0.0.1:9100
+    QString EscPosDpi;    // the thermal printer's dots per inch; empty: 203
 };
 
 // Device path of the properties file: the module path with every "exe"

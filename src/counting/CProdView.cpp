@@ -6,10 +6,10 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
-#include "config/Log.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
+#include "counting/ProductSteps.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCatalog.h"
@@ -130,7 +130,7 @@ CProdView::CProdView(CMainFrame* frame, CMervoDoc* doc) : CScreenView(frame, doc
 }
 
 void CProdView::Log(const QString& text) const {
-    WriteLog(GetDocument()->Prefix(), text, true, 0);
+    ProductSteps::Log(GetDocument(), text);
 }
 
 void CProdView::OnActivateView() {
@@ -325,40 +325,15 @@ void CProdView::UpdateMoveButtons() {
     m_allUp->Enable(notFirst);
     m_down->Enable(notLast);
     m_allDown->Enable(notLast);
-    const auto& table = doc->CommandTable(Screen::Prod);
-    for (int i = 0; i < table.size(); ++i) {
-        const auto id = table[i].id;
-        if (id == Cmd::Up || id == Cmd::AllUp)
-            doc->SetCommandEnabled(notFirst, Screen::Prod, i);
-        else if (id == Cmd::Down || id == Cmd::AllDown)
-            doc->SetCommandEnabled(notLast, Screen::Prod, i);
-    }
+    ProductSteps::SetMoveCommandStates(doc, Screen::Prod, notFirst, notLast);
 }
 
 void CProdView::OnEntryChanged() {
-    CMervoDoc* doc = GetDocument();
-    const bool negative = IsYes(doc->NegStockYN);
-    if (FilterNumberInput(m_entry->text(), negative).removed) {
-        // A letter (or a scanned product label) typed over a selected count
-        // would leave the field empty for the next Enter: as after every
-        // error, the stored value comes back, selected.
-        m_entry->setText(StoredEntryText());
+    if (ProductSteps::FilterEntryField(m_entry, GetDocument(), StoredEntryText()) ==
+        ProductSteps::EntryFix::Restored) {
         UpdateOrderQuantity();
-        CountingUi::Message(
-            doc->Text(60, QStringLiteral("Error data")),
-            doc->Text(113, QStringLiteral("You tried to insert an alphanumerical character, this "
-                                          "is not allowed here. Please check if the alpha lock is "
-                                          "turned off.")));
         FocusEntry();
         return;
-    }
-    const QString text = m_entry->text();
-    if (text.size() > 4 && !text.startsWith(u'-') && negative) {
-        m_entry->setText(text.left(4));
-        m_entry->setCursorPosition(4);
-        CountingUi::Message(
-            doc->Text(60, QStringLiteral("Error data")),
-            doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!")));
     }
     m_entry->update();
     UpdateOrderQuantity();
@@ -388,17 +363,12 @@ int CProdView::ValidateEntryField() const {
 
 void CProdView::ShowEntryError(int valid) const {
     const CMervoDoc* doc = GetDocument();
-    QString message;
-    if (valid == -1)
-        message = doc->Text(59, QStringLiteral("Invalid data entered!"));
-    else if (!IsOrderItemShown() && m_allocMode)
-        message = doc->Text(132, QStringLiteral("Please enter a number between 0 and")) +
-                  QStringLiteral(" 999!");
-    else if (IsYes(doc->NegStockYN))
-        message = doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));
-    else
-        message = doc->Text(69, QStringLiteral("Please enter a number between 0 and 9999!"));
-    CountingUi::Message(doc->Text(60, QStringLiteral("Error data")), message);
+    const QString range =
+        !IsOrderItemShown() && m_allocMode
+            ? doc->Text(132, QStringLiteral("Please enter a number between 0 and")) +
+                  QStringLiteral(" 999!")
+            : ProductSteps::CountRangeText(doc);
+    ProductSteps::ShowEntryError(doc, valid, range);
 }
 
 bool CProdView::NextStep() {
@@ -455,49 +425,12 @@ bool CProdView::NextStep() {
         Log(logLine);
         return false;
     }
-    if (ConfirmLeaveIncomplete(true)) {
-        LeaveCP();
+    if (ProductSteps::ConfirmLeaveIncomplete(GetDocument(), true)) {
+        ProductSteps::LeaveIncompleteCP(GetDocument(), m_cp);
         return false;
     }
     GoToProduct(doc->CurProductIndex - 1);
     return true;
-}
-
-bool CProdView::ConfirmLeaveIncomplete(bool withLog) {
-    CMervoDoc* doc = GetDocument();
-    const bool keyboardWasUp = Platform::Ui().softKeyboardUp();
-    Platform::Ui().softKeyboard(false);
-    if (withLog)
-        Log(QStringLiteral("Not all products are counted / ordered. Go to next department? "));
-    const QString message = doc->Text(61, QStringLiteral("Not all products are counted/ordered.")) +
-                            u'\n' + doc->Text(62, QStringLiteral("Go to next department ?"));
-    const int answer = Platform::Ui().okCancel(doc->Text(63, QStringLiteral("Warning")), message,
-                                               doc->Text(12, QStringLiteral("Ok")),
-                                               doc->Text(13, QStringLiteral("Cancel")));
-    if (answer == 1) {
-        if (withLog)
-            Log(QStringLiteral("Option OK Selected"));
-        return true;
-    }
-    if (withLog)
-        Log(QStringLiteral("Option Cancel Selected"));
-    if (keyboardWasUp && IsYes(doc->Props.ShowScreenKeyboard))
-        Platform::Ui().softKeyboard(true);
-    return false;
-}
-
-void CProdView::LeaveCP() {
-    CMervoDoc* doc = GetDocument();
-    CCustomerData& data = doc->CustData();
-    if (m_cp) {
-        if (CDept* dept = data.FindDeptByNr(doc->SelDeptNr)) {
-            data.LoadProducts(dept->DeptID, m_cp->CPID);
-            if (!m_cp->AnyQuantityEntered())
-                data.DeleteProductsFile(dept->DeptID, m_cp->CPID);
-        }
-    }
-    doc->CurProductIndex = 0;
-    doc->DeptLineIndex += 1;
 }
 
 bool CProdView::Back() {
@@ -507,8 +440,8 @@ bool CProdView::Back() {
         doc->DeptLineIndex += 1;
         return false;
     }
-    if (ConfirmLeaveIncomplete(false)) {
-        LeaveCP();
+    if (ProductSteps::ConfirmLeaveIncomplete(GetDocument(), false)) {
+        ProductSteps::LeaveIncompleteCP(GetDocument(), m_cp);
         return false;
     }
     GoToProduct(doc->CurProductIndex);

@@ -95,9 +95,6 @@ private:
     // (ValidateEntry's answer), and the message for a refused entry.
     int ValidateEntryField() const;
     void ShowEntryError(int valid) const;
-    // Asks whether to leave with products uncounted: true for OK.
-    bool ConfirmLeaveIncomplete(bool withLog);
-    void LeaveCP();
     QString StoredEntryText() const;
     void Log(const QString& text) const;
 

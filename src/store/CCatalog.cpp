@@ -1,5 +1,6 @@
 #include "store/CCatalog.h"
 
+#include "config/Log.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
@@ -51,7 +52,9 @@ int CCatalog::LoadCatalog() {
     if (!fs.exists(working)) {
         if (!fs.exists(BackupPath()))
             return -1;
-        fs.copy(BackupPath(), working);
+        // Where the working folder refuses the copy, the backup copy is read itself.
+        if (!fs.copy(BackupPath(), working))
+            return LoadFile(BackupPath());
     }
     return LoadFile(working);
 }
@@ -68,10 +71,16 @@ int CCatalog::LoadFile(const QString& path) {
     QString text;
     const bool opened = ReadTextFile(path, &text);
     RemoveAll();
+    m_damagedFile.clear();
     if (!opened)
         return -1;
     const XmlNode root = ParseXml(text);
     text.clear();
+    if (root.IsEmpty()) {
+        m_damagedFile = path;
+        WriteFailureLog(m_storagePrefix, u"Damaged catalog file left as it is: "_s + path);
+        return -2;
+    }
 
     int fileType = -2;
     // The catalog was just emptied, so the IDs seen in this file are all
@@ -119,7 +128,9 @@ int CCatalog::LoadFile(const QString& path) {
 }
 
 bool CCatalog::SaveCatalog(const QString& path) const {
-    return WriteTextFile(path, BuildCatalogText(*this));
+    if (!m_damagedFile.isEmpty() && path == m_damagedFile)
+        return false;
+    return WriteTextFileIfChanged(path, BuildCatalogText(*this));
 }
 
 void CCatalog::CopyFrom(const CCatalog& other) {
@@ -195,13 +206,7 @@ CDay* CCatalog::FindDay(double custId, double dayId) const {
 
 CRoute* CCatalog::FindRoute(double routeId, double custId, double dayId) const {
     const CDay* day = FindDay(custId, dayId);
-    if (!day)
-        return nullptr;
-    for (const auto& r : day->Routes()) {
-        if (r->RouteID == routeId)
-            return r.get();
-    }
-    return nullptr;
+    return day ? day->FindRouteByID(routeId) : nullptr;
 }
 
 QString BuildCatalogText(const CCatalog& catalog) {

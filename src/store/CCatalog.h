@@ -25,13 +25,18 @@ public:
     // Loads the working Catalog.xml (restored from the backup copy when only
     // that exists). Answers the replenishment type of the whole file: the
     // common type (2 counted as 1), 3 when routes disagree, -2 when it holds
-    // no route; -1 when there is no file (the customers are then kept).
+    // no route; -1 when there is no file (the customers are then kept). A
+    // file that does not parse loads no customer and is marked damaged.
     int LoadCatalog();
     // Loads the backup copy when both copies exist (same result as
     // LoadCatalog); otherwise 0 and an empty catalog.
     int LoadBackupCatalog();
-    // Writes the catalog to the device path; false when it could not be written.
+    // Writes the catalog to the device path when its content changes; false
+    // when it could not be written, or the path is a damaged file this
+    // catalog was loaded from (never written over).
     bool SaveCatalog(const QString& path) const;
+    // Device path of the file the last load found damaged; empty when none.
+    const QString& DamagedFile() const { return m_damagedFile; }
 
     // Replaces the customers by a deep copy of other's (candidate dates not copied).
     void CopyFrom(const CCatalog& other);
@@ -58,6 +63,7 @@ private:
 
     std::vector<std::unique_ptr<CCustomer>> m_customers;
     QString m_storagePrefix;
+    QString m_damagedFile;
 };
 
 // The Catalog.xml text of the catalog, exactly as written.

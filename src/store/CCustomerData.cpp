@@ -1,6 +1,7 @@
 #include "store/CCustomerData.h"
 
 #include "config/Log.h"
+#include "platform/CodePage.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "store/DataFiles.h"
@@ -16,18 +17,38 @@ QString Text(const XmlNode& node, const QString& name) {
     return NormaliseText(ChildText(node, name));
 }
 
-enum class Found { Nowhere, Working, Backup };
+// Fills an empty CP from a parsed product file. The server's copy is known
+// by its shape (a Prds element under the root), not only by its folder:
+// restoring the data folder from the backup folder puts server copies into
+// the working folder, and reading those as counted products would give one
+// empty product per element. Answers whether it was the server's copy.
+bool FillProducts(const XmlNode& root, bool fromBackup, CCP& cp) {
+    const XmlNode serverPrds = Child(root, u"Prds"_s);
+    const bool serverCopy = fromBackup || !serverPrds.IsEmpty();
+    if (!serverCopy) {
+        for (const XmlNode p : Children(root)) {
+            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
+                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), Text(p, u"q"_s),
+                          Text(p, u"x"_s), ChildNumber(p, u"dq"_s), ChildNumber(p, u"aq"_s));
+        }
+    } else {
+        // The server's copy: its q is the quantity it supplies, nothing is counted yet.
+        for (const XmlNode p : Children(serverPrds)) {
+            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
+                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), QString(),
+                          u"N"_s, ChildNumber(p, u"q"_s), -1.0);
+        }
+    }
+    return serverCopy;
+}
 
-// A working file always wins over the backup copy.
-Found FindDataFile(const QString& prefix, const QString& name) {
-    if (name.isEmpty())
-        return Found::Nowhere;
-    DeviceFs& fs = Platform::Fs();
-    if (fs.exists(WorkingFolder(prefix) + name))
-        return Found::Working;
-    if (fs.exists(BackupFolder(prefix) + name))
-        return Found::Backup;
-    return Found::Nowhere;
+// A file name and, past a few, how many more: enough for a log line.
+QString NameList(const QStringList& names) {
+    const int shown = 5;
+    QString list = names.mid(0, shown).join(u", "_s);
+    if (names.size() > shown)
+        list += u" and "_s + QString::number(names.size() - shown) + u" more"_s;
+    return list;
 }
 
 }  // namespace
@@ -58,11 +79,14 @@ bool CCustomerData::Select(const QString& routeCode, double custNr, int dayNr, d
     const bool sameKeys = routeCode == RouteCode && custNr == CustNr && dayNr == DayNr;
     if (sameKeys && !reload)
         return true;
+    // Pending counts belong to the files of the current selection; while
+    // they cannot be written they are the only copy, so the selection stays.
+    if (!sameKeys && !reload && !SaveCustomerData())
+        return false;
     if (reloadRequested)
         *reloadRequested = false;
-    // Pending counts belong to the files of the current selection.
-    if (!sameKeys && !reload)
-        SaveCustomerData();
+    if (!sameKeys)
+        m_known.Clear();
     RouteCode = routeCode;
     CustNr = custNr;
     DayNr = dayNr;
@@ -97,6 +121,22 @@ QString CCustomerData::ProductsFileName(double deptId, double cpId) const {
     return ::ProductsFileName(DayNr, CustNr, RouteCode, deptId, cpId);
 }
 
+void CCustomerData::Notify(const Notice& notice) const {
+    if (m_notifier)
+        m_notifier(notice);
+}
+
+QString CCustomerData::SetAside(const QString& folder, const QString& name) {
+    DeviceFs& fs = Platform::Fs();
+    QString aside = name + u".damaged"_s;
+    for (int n = 2; fs.exists(folder + aside) && n < 1000; ++n)
+        aside = name + u".damaged"_s + QString::number(n);
+    if (fs.exists(folder + aside) || !fs.move(folder + name, folder + aside))
+        return {};
+    fs.syncFolder(folder);
+    return aside;
+}
+
 int CCustomerData::LoadCustomerData() {
     if (!KeysSet())
         return -1;
@@ -106,22 +146,42 @@ int CCustomerData::LoadCustomerData() {
                  true, 0);
         return -1;
     }
-    const Found found = FindDataFile(m_storagePrefix, name);
+    DeviceFs& fs = Platform::Fs();
+    const QString working = WorkingFolder(m_storagePrefix) + name;
+    const QString backup = BackupFolder(m_storagePrefix) + name;
+    const bool inWorking = fs.exists(working);
     WriteLog(m_storagePrefix,
              u"Load data for customer  =  "_s + FormatNumber(CustNr, 0) + u"  day =  "_s +
                  QString::number(DayNr) + u"  route =  "_s + RouteCode,
              true, 0);
-    const QString working = WorkingFolder(m_storagePrefix) + name;
-    if (found == Found::Backup)
-        Platform::Fs().copy(BackupFolder(m_storagePrefix) + name, working);
-    if (found == Found::Nowhere)
+    if (!inWorking && !fs.exists(backup))
         return -1;
+    // Restored from the backup copy; where the working folder refuses the
+    // copy, the backup copy is read itself.
+    QString path = working;
+    if (!inWorking && !fs.copy(backup, working))
+        path = backup;
 
-    QString text;
-    if (!ReadTextFile(working, &text))
+    QByteArray bytes;
+    if (!fs.readAll(path, &bytes))
         return -1;
-    const XmlNode root = ParseXml(text);
-    text.clear();
+    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    if (root.IsEmpty()) {
+        // The departments and their states are in there: the file is left
+        // exactly as it is, and nothing is loaded that a save could write over it.
+        m_known.MarkDamaged(path);
+        WriteFailureLog(m_storagePrefix, u"Damaged customer data file left as it is: "_s + name);
+        Notice notice;
+        notice.kind = Notice::DamagedFile;
+        notice.files = QStringList{name};
+        Notify(notice);
+        RemoveAllDepts();
+        m_modified = false;
+        return -1;
+    }
+    if (path == working)
+        m_known.Remember(working, bytes);
+    bytes.clear();
 
     RemoveAllDepts();
     CustID = ChildNumber(root, u"CustID"_s);
@@ -155,32 +215,90 @@ int CCustomerData::LoadCustomerData() {
     return 0;
 }
 
-void CCustomerData::SaveCustomerData() {
+bool CCustomerData::SaveCustomerData() {
     if (!m_modified)
-        return;
+        return true;
     const QString name = CustomerDataFileName();
     if (name.isEmpty())
-        return;
+        return true;
+    const QString folder = WorkingFolder(m_storagePrefix);
+    QStringList failed;
+    bool touched = false;
+    auto note = [&](KnownFiles::Outcome outcome, const QString& file) {
+        if (outcome == KnownFiles::Outcome::Written)
+            touched = true;
+        else if (outcome == KnownFiles::Outcome::Failed || outcome == KnownFiles::Outcome::Refused)
+            failed.append(file);
+    };
+    // The counts first, then the file that sums them up.
+    for (const auto& dept : m_depts) {
+        for (const auto& cp : dept->CPs())
+            note(SyncProductsFile(*dept, *cp), ProductsFileName(dept->DeptID, cp->CPID));
+    }
     for (const auto& dept : m_depts) {
         for (const auto& cp : dept->CPs()) cp->Status = CCP::StatusText(cp->GetStatusCode(false));
     }
-    const bool written =
-        WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildCustomerDataText(*this));
-    for (const auto& dept : m_depts) {
-        for (const auto& cp : dept->CPs()) {
-            // Products not yet in memory come in here, so that every CP's
-            // working file is brought up to date.
-            LoadProductsOf(*dept, *cp);
-            if (cp->AnyQuantityEntered())
-                SaveProductsOf(*dept, *cp);
-            else
-                DeleteProductsFile(dept->DeptID, cp->CPID);
-        }
+    note(m_known.Put(folder + name, ToDeviceBytes(BuildCustomerDataText(*this))), name);
+    // One sync makes every rename and deletion of this save durable.
+    if (touched)
+        Platform::Fs().syncFolder(folder);
+
+    m_modified = !failed.isEmpty();
+    if (m_modified) {
+        m_saveFailing = true;
+        WriteFailureLog(m_storagePrefix,
+                        u"Save failed, counts kept in memory: "_s + NameList(failed));
+        Notice notice;
+        notice.kind = Notice::SaveFailed;
+        notice.files = failed;
+        Notify(notice);
+        return false;
     }
-    // Cleared only once everything is on file (products taken from the
-    // backup copy above are written there too); a failed write keeps the
-    // changes pending for the next save.
-    m_modified = !written;
+    if (m_saveFailing) {
+        m_saveFailing = false;
+        WriteFailureLog(m_storagePrefix, u"Pending counts saved: "_s + name);
+        Notice notice;
+        notice.kind = Notice::SaveRecovered;
+        notice.files = QStringList{name};
+        Notify(notice);
+    }
+    return true;
+}
+
+KnownFiles::Outcome CCustomerData::SyncProductsFile(const CDept& dept, const CCP& cp) {
+    using Outcome = KnownFiles::Outcome;
+    const QString name = ProductsFileName(dept.DeptID, cp.CPID);
+    if (name.isEmpty())
+        return Outcome::Unchanged;
+    const QString path = WorkingFolder(m_storagePrefix) + name;
+    if (cp.GetProductCount() > 0) {
+        if (cp.AnyQuantityEntered())
+            return m_known.Put(path, ToDeviceBytes(BuildProductsText(cp)));
+        // Nothing counted: the file goes, unless it is a damaged one, which
+        // may hold counts that can still be recovered by hand.
+        return m_known.IsDamaged(path) ? Outcome::Unchanged : m_known.Remove(path);
+    }
+    // Products not in memory: the file is brought to what loading and
+    // saving it would make of it. A missing file stays missing (the backup
+    // copy holds no counts), a file as this program left it stays.
+    DeviceFs& fs = Platform::Fs();
+    if (!fs.stamp(path).exists || m_known.IsCurrent(path))
+        return Outcome::Unchanged;
+    QByteArray bytes;
+    if (!fs.readAll(path, &bytes))
+        return Outcome::Unchanged;  // unreadable now: left for a later look
+    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    if (root.IsEmpty()) {
+        m_known.MarkDamaged(path);
+        WriteFailureLog(m_storagePrefix, u"Damaged product file left as it is: "_s + name);
+        return Outcome::Unchanged;
+    }
+    m_known.Remember(path, bytes);
+    CCP probe;
+    FillProducts(root, false, probe);
+    if (!probe.AnyQuantityEntered())
+        return m_known.Remove(path);
+    return m_known.Put(path, ToDeviceBytes(BuildProductsText(probe)));
 }
 
 int CCustomerData::LoadProducts(double deptId, double cpId) {
@@ -206,45 +324,62 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
                      true, 0);
         return -1;
     }
-    const Found found = FindDataFile(m_storagePrefix, name);
-    if (found == Found::Nowhere)
-        return -1;
-    const bool fromBackup = found == Found::Backup;
-    if (fromBackup)
-        m_modified = true;
+    DeviceFs& fs = Platform::Fs();
+    const QString folder = WorkingFolder(m_storagePrefix);
+    const QString working = folder + name;
+    const QString backup = BackupFolder(m_storagePrefix) + name;
 
-    QString text;
-    const QString path =
-        (fromBackup ? BackupFolder(m_storagePrefix) : WorkingFolder(m_storagePrefix)) + name;
-    if (!ReadTextFile(path, &text))
-        return -1;
-    const XmlNode root = ParseXml(text);
-    text.clear();
-
-    // The server's copy is known by its shape (a Prds element under the
-    // root), not only by its folder: restoring the data folder from the
-    // backup folder puts server copies into the working folder, and reading
-    // those as counted products would give one empty product per element.
-    const XmlNode serverPrds = Child(root, u"Prds"_s);
-    const bool serverCopy = fromBackup || !serverPrds.IsEmpty();
-    if (serverCopy)
-        m_modified = true;
-
-    if (!serverCopy) {
-        for (const XmlNode p : Children(root)) {
-            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
-                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), Text(p, u"q"_s),
-                          Text(p, u"x"_s), ChildNumber(p, u"dq"_s), ChildNumber(p, u"aq"_s));
-        }
-    } else {
-        // The server's copy: its q is the quantity it supplies, nothing is counted yet.
-        for (const XmlNode p : Children(serverPrds)) {
-            cp.AddProduct(ChildNumber(p, u"i"_s), Text(p, u"c"_s), Text(p, u"d"_s), Text(p, u"s"_s),
-                          Text(p, u"f"_s), Text(p, u"o"_s), ChildNumber(p, u"n"_s), QString(),
-                          u"N"_s, ChildNumber(p, u"q"_s), -1.0);
+    bool fromBackup = !fs.exists(working);
+    QByteArray bytes;
+    XmlNode root;
+    if (!fromBackup) {
+        if (!fs.readAll(working, &bytes))
+            return -1;
+        root = ParseXml(FromDeviceBytes(bytes));
+        if (root.IsEmpty()) {
+            // A counted file that lost bytes: reading it as no products and
+            // saving would put an empty list over the counts. It is set aside
+            // (or, where that fails, never written over) and the CP starts
+            // again from the laundry's copy.
+            Notice notice;
+            notice.kind = Notice::DamagedFile;
+            notice.files = QStringList{name};
+            notice.productsFile = true;
+            notice.cpName = cp.CPName;
+            notice.keptAs = SetAside(folder, name);
+            if (notice.keptAs.isEmpty())
+                m_known.MarkDamaged(working);
+            notice.fromBackup = fs.exists(backup);
+            WriteFailureLog(m_storagePrefix,
+                            u"Damaged product file "_s + name +
+                                (notice.keptAs.isEmpty() ? u" left as it is"_s
+                                                         : u" kept as "_s + notice.keptAs));
+            Notify(notice);
+            if (!notice.fromBackup)
+                return -1;
+            fromBackup = true;
+        } else {
+            m_known.Remember(working, bytes);
         }
     }
-    SaveProductsOf(dept, cp);
+    if (fromBackup) {
+        if (!fs.readAll(backup, &bytes))
+            return -1;
+        root = ParseXml(FromDeviceBytes(bytes));
+        if (root.IsEmpty()) {
+            WriteFailureLog(m_storagePrefix, u"Damaged backup product file: "_s + name);
+            return -1;
+        }
+    }
+    bytes.clear();
+
+    if (FillProducts(root, fromBackup, cp))
+        m_modified = true;
+    // The working file follows what was loaded; a refused write leaves the
+    // change pending for the next save.
+    const KnownFiles::Outcome outcome = m_known.Put(working, ToDeviceBytes(BuildProductsText(cp)));
+    if (outcome == KnownFiles::Outcome::Failed || outcome == KnownFiles::Outcome::Refused)
+        m_modified = true;
     return 0;
 }
 
@@ -257,14 +392,13 @@ bool CCustomerData::SaveProducts(double deptId, double cpId) {
     // An empty working file would hide the server's copy of that CP for good.
     if (!cp)
         return false;
-    return WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildProductsText(*cp));
-}
-
-bool CCustomerData::SaveProductsOf(const CDept& dept, const CCP& cp) {
-    const QString name = ProductsFileName(dept.DeptID, cp.CPID);
-    if (name.isEmpty())
+    const KnownFiles::Outcome outcome =
+        m_known.Put(WorkingFolder(m_storagePrefix) + name, ToDeviceBytes(BuildProductsText(*cp)));
+    if (outcome == KnownFiles::Outcome::Failed || outcome == KnownFiles::Outcome::Refused) {
+        m_modified = true;
         return false;
-    return WriteTextFile(WorkingFolder(m_storagePrefix) + name, BuildProductsText(cp));
+    }
+    return true;
 }
 
 void CCustomerData::DeleteProductsFile(double deptId, double cpId) {
@@ -272,8 +406,10 @@ void CCustomerData::DeleteProductsFile(double deptId, double cpId) {
     if (name.isEmpty())
         return;
     const QString path = WorkingFolder(m_storagePrefix) + name;
-    if (Platform::Fs().exists(path))
-        Platform::Fs().remove(path);
+    if (m_known.IsDamaged(path))
+        return;
+    if (m_known.Remove(path) == KnownFiles::Outcome::Failed)
+        m_modified = true;  // the next save deletes it again
 }
 
 CDept* CCustomerData::FindDept(double deptId) const {

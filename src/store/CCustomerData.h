@@ -1,9 +1,12 @@
 #pragma once
 
 #include "store/CDept.h"
+#include "store/KnownFiles.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +15,21 @@
 // Destroying it saves pending changes.
 class CCustomerData {
 public:
+    // What the store could not do, for the program to tell the user.
+    struct Notice {
+        enum Kind {
+            SaveFailed,     // files not written: the counts are only in memory
+            SaveRecovered,  // a later save wrote everything that was pending
+            DamagedFile,    // a data file does not parse; it is not written over
+        };
+        Kind kind = SaveFailed;
+        QStringList files;          // the file names concerned
+        bool productsFile = false;  // DamagedFile: a CP product file
+        QString cpName;             // DamagedFile of a CP product file: the CP's name
+        QString keptAs;             // DamagedFile: the name it was set aside under, if any
+        bool fromBackup = false;    // DamagedFile of a CP: shown from the laundry's copy
+    };
+
     CCustomerData() = default;
     ~CCustomerData();
     CCustomerData(const CCustomerData&) = delete;
@@ -41,28 +59,40 @@ public:
 
     void SetStoragePrefix(const QString& location);
     const QString& GetStoragePrefix() const { return m_storagePrefix; }
+    // Set while something is not on file: counts changed since the last
+    // save, or a save that failed (retried by every later save).
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
+    void SetNotifier(std::function<void(const Notice&)> notifier) {
+        m_notifier = std::move(notifier);
+    }
 
     // Switches to the customer/day/route: nothing changes (true) when the
     // keys are the current ones and *reloadRequested is false; otherwise
     // clears *reloadRequested, saves pending changes of another selection
     // (not after a download asked for the reload: its files are the new ones),
     // takes all values and loads the customer data file, answering whether
-    // that succeeded (on failure no departments remain). reloadRequested may be null.
+    // that succeeded (on failure no departments remain). When the pending
+    // counts cannot be saved it answers false and keeps the current
+    // selection with its counts. reloadRequested may be null.
     bool Select(const QString& routeCode, double custNr, int dayNr, double dayId,
                 const QString& dayDesc, const QString& routeDesc, double routeId,
                 const QString& custName, double custId, bool* reloadRequested);
 
     // 0 when the customer data file was loaded (restored from the backup
-    // copy when only that exists), -1 when the keys are unset, refused or no
-    // file is found.
+    // copy when only that exists), -1 when the keys are unset, refused, no
+    // file is found or the file is damaged (left as it is, with a notice).
     int LoadCustomerData();
-    // Writes the customer data file and every CP's product file when
-    // modified (a CP without counts loses its product file).
-    void SaveCustomerData();
+    // When modified, brings the customer data file and every CP's product
+    // file up to date (a CP without counts loses its product file), writing
+    // only files whose content changes. A damaged file is never written
+    // over. True when everything is on file; otherwise the changes stay
+    // pending, a failure line is logged and a notice given.
+    bool SaveCustomerData();
     // 0 when the CP's products are in memory afterwards (from the working
-    // file, or the server's copy in the backup folder), -1 otherwise.
+    // file, or the server's copy in the backup folder), -1 otherwise. A
+    // working file that does not parse is set aside as "<name>.damaged" and
+    // the CP starts from the backup copy, with a notice.
     int LoadProducts(double deptId, double cpId);
     // Writes the CP's working product file; false when nothing was written.
     bool SaveProducts(double deptId, double cpId);
@@ -85,11 +115,18 @@ public:
 private:
     bool KeysSet() const;
     int LoadProductsOf(const CDept& dept, CCP& cp);
-    bool SaveProductsOf(const CDept& dept, const CCP& cp);
+    // Brings one CP's working product file to what the save asks of it.
+    KnownFiles::Outcome SyncProductsFile(const CDept& dept, const CCP& cp);
+    // Moves a damaged working file out of the way; the new name, or empty.
+    QString SetAside(const QString& folder, const QString& name);
+    void Notify(const Notice& notice) const;
 
     std::vector<std::unique_ptr<CDept>> m_depts;
     QString m_storagePrefix;
     bool m_modified = false;
+    bool m_saveFailing = false;
+    KnownFiles m_known;
+    std::function<void(const Notice&)> m_notifier;
 };
 
 // The customer data file text, with each CP's Status text as it stands

@@ -26,6 +26,14 @@ CRoute* CDay::FindRouteByCode(const QString& routeCode) const {
     return nullptr;
 }
 
+CRoute* CDay::FindRouteByID(double routeId) const {
+    for (const auto& r : m_routes) {
+        if (r->RouteID == routeId)
+            return r.get();
+    }
+    return nullptr;
+}
+
 void CDay::RemoveRouteByCode(const QString& routeCode) {
     for (auto it = m_routes.begin(); it != m_routes.end(); ++it) {
         if ((*it)->RouteCode == routeCode) {

@@ -23,6 +23,7 @@ public:
                   const QString& expDate, const QString& delFlag, int replType);
     // First route with that code; null when none.
     CRoute* FindRouteByCode(const QString& routeCode) const;
+    CRoute* FindRouteByID(double routeId) const;
     // Removes and deletes the first route with that code.
     void RemoveRouteByCode(const QString& routeCode);
     void RemoveAllRoutes() { m_routes.clear(); }

@@ -1,5 +1,6 @@
 #include "store/CPlantConfig.h"
 
+#include "config/Log.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
@@ -18,16 +19,26 @@ int CPlantConfig::LoadConfig() {
     DeviceFs& fs = Platform::Fs();
     const QString working = WorkingFolder(m_storagePrefix) + u"Config.xml"_s;
     const QString backup = BackupFolder(m_storagePrefix) + u"Config.xml"_s;
+    m_damaged = false;
+    QString path = working;
     if (!fs.exists(working)) {
         if (!fs.exists(backup))
             return -1;
-        fs.copy(backup, working);
+        // Where the working folder refuses the copy, the backup copy is read itself.
+        if (!fs.copy(backup, working))
+            path = backup;
     }
     QString text;
-    if (!ReadTextFile(working, &text))
+    if (!ReadTextFile(path, &text))
         return -1;
     WaitCursor wait(Platform::Ui());
     const XmlNode root = ParseXml(text);
+    if (root.IsEmpty()) {
+        // Empty fields would read as a wrong data version: say what is wrong instead.
+        m_damaged = true;
+        WriteFailureLog(m_storagePrefix, u"Damaged plant configuration left as it is: "_s + path);
+        return -1;
+    }
     m_FileVersion = NormaliseText(ChildText(root, u"FileVersion"_s));
     m_PlantName = NormaliseText(ChildText(root, u"PlantName"_s));
     m_PlantAddress = NormaliseText(ChildText(root, u"PlantAddress"_s));

@@ -9,8 +9,10 @@ public:
     const QString& GetStoragePrefix() const { return m_storagePrefix; }
 
     // 0 when Config.xml was read (restored from the backup copy when only
-    // that exists), -1 when there is none or it cannot be read (fields kept).
+    // that exists), -1 when there is none, it cannot be read or it does not
+    // parse (fields kept; IsDamaged then tells the last).
     int LoadConfig();
+    bool IsDamaged() const { return m_damaged; }
 
     const QString& GetFileVersion() const { return m_FileVersion; }
     const QString& GetPlantName() const { return m_PlantName; }
@@ -29,6 +31,7 @@ private:
     QString m_PlantZip;
     QString m_PlantNumber;
     QString m_storagePrefix;
+    bool m_damaged = false;
 };
 
 // The Config.xml text as the import writes it (texts escaped here).

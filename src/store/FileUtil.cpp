@@ -27,6 +27,18 @@ bool WriteTextFile(const QString& path, const QString& text) {
     return Platform::Fs().writeAtomically(path, ToDeviceBytes(text));
 }
 
+bool WriteTextFileIfChanged(const QString& path, const QString& text) {
+    DeviceFs& fs = Platform::Fs();
+    const QByteArray bytes = ToDeviceBytes(text);
+    const DeviceFs::Stamp stamp = fs.stamp(path);
+    if (stamp.exists && stamp.size == bytes.size()) {
+        QByteArray old;
+        if (fs.readAll(path, &old) && old == bytes)
+            return true;
+    }
+    return fs.writeAtomically(path, bytes);
+}
+
 void CopyFileSet(const QString& fromDir, const QString& toDir, bool move) {
     const QString from = WithSeparator(fromDir);
     const QString to = WithSeparator(toDir);

@@ -10,6 +10,9 @@ bool ReadTextFile(const QString& path, QString* text);
 // Writes the text, one byte per character (low 8 bits), through a temporary
 // file renamed over the target; false when nothing could be written.
 bool WriteTextFile(const QString& path, const QString& text);
+// As WriteTextFile, but a file that already holds exactly this text is not
+// written again (a read costs far less than a write and its sync).
+bool WriteTextFileIfChanged(const QString& path, const QString& text);
 // Every file of fromDir: moved into toDir when move is set, otherwise copied
 // (overwriting) unless its name contains "Download.xml".
 void CopyFileSet(const QString& fromDir, const QString& toDir, bool move);

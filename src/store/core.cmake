@@ -3,6 +3,7 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TextUtil.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DateText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileUtil.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KnownFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRoute.h
     ${CMAKE_CURRENT_LIST_DIR}/CProduct.h

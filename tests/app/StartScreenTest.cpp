@@ -119,13 +119,16 @@ TEST_F(StartScreenTest, BadDataStopsStartWithItsMessage) {
         QByteArray config;
         QByteArray catalog;
         const char* caption;
+        const char* names;  // what the message must name
     } cases[] = {
+        // A damaged file is named as such, not read as a wrong version or no data.
         {"damaged config", "<Config><FileVers", Catalog(Cust(1, 10, Day(1, 1, Route(1, "")))),
-         "Abort Application"},
-        {"damaged catalog", ConfigXml("7"), "<Catalog><Custs><Cust>", "Error data files"},
-        {"no catalog", ConfigXml("7"), QByteArray(), "Error data files"},
+         "Damaged file", "Config.xml"},
+        {"damaged catalog", ConfigXml("7"), "<Catalog><Custs><Cust>", "Damaged file",
+         "Catalog.xml"},
+        {"no catalog", ConfigXml("7"), QByteArray(), "Error data files", "No data available."},
         {"version text", ConfigXml("seven"), Catalog(Cust(1, 10, Day(1, 1, Route(1, "")))),
-         "Abort Application"},
+         "Abort Application", "XML Data version = seven"},
     };
     for (const auto& c : cases) {
         TestDevice fresh;  // each case on its own device
@@ -142,8 +145,12 @@ TEST_F(StartScreenTest, BadDataStopsStartWithItsMessage) {
             const auto shown = fresh.prompts().of(QStringLiteral("message"));
             ASSERT_EQ(shown.size(), press) << c.name;
             EXPECT_EQ(shown.last().caption, QString::fromLatin1(c.caption)) << c.name;
+            EXPECT_TRUE(shown.last().text.contains(QString::fromLatin1(c.names))) << c.name;
             EXPECT_EQ(caseDoc.ReplType, 999) << c.name;
         }
+        // Nothing was written over the files.
+        EXPECT_EQ(fresh.read(kWorkingConfig), c.config) << c.name;
+        EXPECT_EQ(fresh.read(kWorkingCatalog), c.catalog) << c.name;
     }
 }
 

@@ -179,3 +179,20 @@ TEST_F(PropertiesTest, UnwritableFolderFailsQuietlyAndKeepsTheValues) {
     EXPECT_FALSE(WriteProperties(props));
     EXPECT_EQ(device.read(QStringLiteral("\\Program Files")), QByteArray("not a folder"));
 }
+
+TEST_F(PropertiesTest, TicketPrinterKeysFollowTheEighteenOnlyWhenSet) {
+    device.write(kPropertiesFile, "EscPosPort=/dev/rfcomm0\nAllowPrint=Y\nTicketPrinter=EscPos\n");
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(props.TicketPrinter, QStringLiteral("EscPos"));
+    EXPECT_EQ(props.EscPosPort, QStringLiteral("/dev/rfcomm0"));
+    EXPECT_TRUE(props.PrinterName.isEmpty());
+    EXPECT_TRUE(props.EscPosDpi.isEmpty());
+    EXPECT_TRUE(device.read(kPropertiesFile)
+                    .endsWith("AllowPrint=Y\nTicketPrinter=EscPos\nEscPosPort=/dev/rfcomm0\n"));
+
+    props.TicketPrinter.clear();
+    props.EscPosPort.clear();
+    ASSERT_TRUE(WriteProperties(props));
+    EXPECT_TRUE(device.read(kPropertiesFile).endsWith("Fixed=N\nAllowPrint=Y\n"));
+}

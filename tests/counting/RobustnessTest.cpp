@@ -14,13 +14,22 @@ TEST_F(CountingTest, DamagedOrMissingFilesNeverLoseStoredCounts) {
     const QString counted = Working("3_1045_R7_3012_40.xml");
     ASSERT_TRUE(counted.contains(QStringLiteral("<q>3</q>")));
 
-    // A damaged product file of the next line: an empty product screen.
-    device.write(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_41.xml"), "<Prds><Prd><i>1</i><d>Go");
+    // A damaged product file of the next line: kept aside, told, and the
+    // CP shown from the laundry's copy.
+    const QByteArray damaged("<Prds><Prd><i>1</i><d>Go");
+    device.write(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_41.xml"), damaged);
     device.prompts().occupancyAnswers = {QStringLiteral("80")};
+    device.prompts().clear();
     Key(Qt::Key_Return);
     ASSERT_NE(ProdView(), nullptr);
-    EXPECT_EQ(ProdView()->List()->topLevelItemCount(), 0);
-    Key(Qt::Key_Return);
+    EXPECT_GT(ProdView()->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_41.xml.damaged")), damaged);
+    ASSERT_EQ(device.prompts().of(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(device.prompts()
+                    .of(QStringLiteral("message"))
+                    .first()
+                    .text.contains(QStringLiteral("3_1045_R7_3012_41.xml")));
+    Key(Qt::Key_Escape);
     ASSERT_NE(DeptView(), nullptr);
     EXPECT_EQ(Working("3_1045_R7_3012_40.xml"), counted);
     EXPECT_EQ(Column(DeptView()->List(), 2).first(), QStringLiteral("Done"));

@@ -210,12 +210,14 @@ TEST_F(CustomerDataFileTest, EscapesLongAndBrokenTexts) {
     EXPECT_EQ(again.CustName, (u"A&B <x>"_s + QString(300, u'n')).left(255));
     EXPECT_EQ(again.FindDept(13)->DeptName, u"&amp; \"q\" 'a'"_s);
 
-    // A damaged file loads as an empty header without departments.
-    device.write(kWork + kCustFile, Fixture(u"store/3_1045_R7.xml"_s).left(300));
-    EXPECT_EQ(again.LoadCustomerData(), 0);
+    // A damaged file loads nothing, and nothing is written over it.
+    const QByteArray damaged = Fixture(u"store/3_1045_R7.xml"_s).left(300);
+    device.write(kWork + kCustFile, damaged);
+    EXPECT_EQ(again.LoadCustomerData(), -1);
     EXPECT_EQ(again.GetDeptCount(), 0);
-    EXPECT_EQ(again.CustID, 0.0);
-    EXPECT_EQ(again.CustName, QString());
+    again.SetModified(true);
+    EXPECT_FALSE(again.SaveCustomerData());
+    EXPECT_EQ(device.read(kWork + kCustFile), damaged);
 }
 
 TEST_F(CustomerDataFileTest, AFailedWriteKeepsTheChangesPending) {

@@ -45,7 +45,9 @@ TEST_F(PlantConfigTest, ElementOrderDoesNotMatterAndMissingFilesKeepTheFields) {
     EXPECT_EQ(config.LoadConfig(), -1);
     EXPECT_EQ(config.GetPlantName(), u"N"_s);
 
+    // A damaged file is no config: the fields stay, and it says so.
     device.write(u"\\Card\\Linen_XML\\Config.xml"_s, "<Config><PlantName>broken");
-    EXPECT_EQ(config.LoadConfig(), 0);
-    EXPECT_EQ(config.GetPlantName(), QString());
+    EXPECT_EQ(config.LoadConfig(), -1);
+    EXPECT_TRUE(config.IsDamaged());
+    EXPECT_EQ(config.GetPlantName(), u"N"_s);
 }

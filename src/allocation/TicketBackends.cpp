@@ -1,0 +1,150 @@
+#include "allocation/TicketBackends.h"
+
+#include "allocation/EscPos.h"
+#include "allocation/TicketRenderer.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPdfResolution = 1200;
+// Paper left below the content of a roll page, in inches.
+constexpr double kRollTail = 0.2;
+// A sheet keeps this much below the page-break limit free for the barcode
+// under the last entry.
+constexpr double kSheetFooterReserve = 0.5;
+
+QPageSize RollPage(const TicketPage& page) {
+    const double length = std::max(1.0, TicketRenderer::ContentBottom(page) + kRollTail);
+    return QPageSize(QSizeF(TicketRenderer::kRollWidth, length), QPageSize::Inch,
+                     QStringLiteral("Ticket roll"), QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+// --- PDF ------------------------------------------------------------------------
+
+CPdfTicketPrinter::CPdfTicketPrinter(Sink sink) : m_sink(std::move(sink)) {}
+
+QByteArray CPdfTicketPrinter::Render(const QList<TicketPage>& pages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("Mervo"));
+        writer.setTitle(QStringLiteral("Allocation ticket"));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setPageSize(RollPage(pages.value(0)));
+        QPainter painter(&writer);
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(RollPage(pages[i]));
+                writer.newPage();
+            }
+            TicketRenderer::Paint(painter, pages[i], kPdfResolution, false);
+        }
+    }
+    return bytes;
+}
+
+bool CPdfTicketPrinter::EndDoc(QString* error) {
+    CTicketRecorder::EndDoc(error);
+    return m_sink(Render(Pages()), error);
+}
+
+// --- System printer -------------------------------------------------------------
+
+CSystemTicketPrinter::CSystemTicketPrinter(QString printerName) : m_name(std::move(printerName)) {}
+
+CSystemTicketPrinter::~CSystemTicketPrinter() = default;
+
+bool CSystemTicketPrinter::Open(QString* error) {
+    const QPrinterInfo info =
+        m_name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_name);
+    if (info.isNull()) {
+        *error = m_name.isEmpty() ? QStringLiteral("No printer is installed.")
+                                  : QStringLiteral("Printer \"%1\" not found.").arg(m_name);
+        return false;
+    }
+    m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    m_printer->setDocName(QStringLiteral("Allocation ticket"));
+    m_printer->setFullPage(false);
+    const QRectF area = m_printer->pageLayout().paintRect(QPageLayout::Inch);
+    SetPageHeight(area.height() - kSheetFooterReserve);
+    return CTicketRecorder::Open(error);
+}
+
+bool CSystemTicketPrinter::EndDoc(QString* error) {
+    CTicketRecorder::EndDoc(error);
+    if (!m_printer) {
+        *error = QStringLiteral("The printer was not opened.");
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(m_printer.get())) {
+        *error =
+            QStringLiteral("Printer \"%1\" did not take the job.").arg(m_printer->printerName());
+        return false;
+    }
+    const double dpi = m_printer->resolution();
+    for (int i = 0; i < Pages().size(); ++i) {
+        if (i > 0 && !m_printer->newPage()) {
+            painter.end();
+            *error =
+                QStringLiteral("Printer \"%1\" stopped the job.").arg(m_printer->printerName());
+            return false;
+        }
+        TicketRenderer::Paint(painter, Pages()[i], dpi, false);
+    }
+    if (!painter.end() || m_printer->printerState() == QPrinter::Error) {
+        *error = QStringLiteral("Printer \"%1\" refused the job.").arg(m_printer->printerName());
+        return false;
+    }
+    return true;
+}
+
+// --- ESC/POS --------------------------------------------------------------------
+
+CEscPosTicketPrinter::CEscPosTicketPrinter(QString target, int dotsPerInch, int timeoutMs)
+    : m_target(std::move(target)), m_dpi(dotsPerInch), m_timeoutMs(timeoutMs) {}
+
+bool CEscPosTicketPrinter::Open(QString* error) {
+    if (m_target.isEmpty()) {
+        *error = QStringLiteral("No printer port is set.");
+        return false;
+    }
+    if (m_dpi < 100 || m_dpi > 600) {
+        *error = QStringLiteral("%1 dots per inch is not a printer's resolution.").arg(m_dpi);
+        return false;
+    }
+    // A port that is a device file must be there (a paired Bluetooth or a
+    // plugged serial printer); a network printer answers when the ticket goes out.
+    if (m_target.startsWith(QStringLiteral("/dev/")) && !QFileInfo::exists(m_target)) {
+        *error = QStringLiteral("Printer port %1 is not there.").arg(m_target);
+        return false;
+    }
+    return CTicketRecorder::Open(error);
+}
+
+QByteArray CEscPosTicketPrinter::Render(const QList<TicketPage>& pages, int dotsPerInch) {
+    const int width = int(TicketRenderer::kThermalWidth * dotsPerInch);
+    QList<MonoBitmap> images;
+    for (const TicketPage& page : pages)
+        images.append(TicketRenderer::RenderMono(page, dotsPerInch, width));
+    return EncodeEscPosRaster(images);
+}
+
+bool CEscPosTicketPrinter::EndDoc(QString* error) {
+    CTicketRecorder::EndDoc(error);
+    return SendToPrinterPort(m_target, Render(Pages(), m_dpi), m_timeoutMs, error);
+}

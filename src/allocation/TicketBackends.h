@@ -1,0 +1,61 @@
+#pragma once
+
+#include "allocation/TicketRecorder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+// The ticket printers of the program. Each records the ticket as it is
+// drawn and renders it when the ticket ends, so that a failing printer
+// leaves nothing half printed behind.
+
+// A PDF of 3-inch roll pages, each as long as what is printed on it; the
+// finished file goes to the sink.
+class CPdfTicketPrinter : public CTicketRecorder {
+public:
+    using Sink = std::function<bool(const QByteArray& pdf, QString* error)>;
+    explicit CPdfTicketPrinter(Sink sink);
+    bool EndDoc(QString* error) override;
+
+    // The PDF of recorded pages.
+    static QByteArray Render(const QList<TicketPage>& pages);
+
+private:
+    Sink m_sink;
+};
+
+// A printer of the system (CUPS) by its queue name; empty: the default printer.
+class CSystemTicketPrinter : public CTicketRecorder {
+public:
+    explicit CSystemTicketPrinter(QString printerName);
+    ~CSystemTicketPrinter() override;
+    bool Open(QString* error) override;
+    bool EndDoc(QString* error) override;
+
+private:
+    QString m_name;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// A portable thermal printer speaking ESC/POS on a device file or a TCP
+// port ("host:port"): pages go out as raster images at the printer's dots
+// per inch.
+class CEscPosTicketPrinter : public CTicketRecorder {
+public:
+    CEscPosTicketPrinter(QString target, int dotsPerInch, int timeoutMs = 10000);
+    bool Open(QString* error) override;
+    bool EndDoc(QString* error) override;
+
+    // The ESC/POS stream of recorded pages.
+    static QByteArray Render(const QList<TicketPage>& pages, int dotsPerInch);
+
+private:
+    QString m_target;
+    int m_dpi;
+    int m_timeoutMs;
+};
