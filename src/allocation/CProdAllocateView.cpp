@@ -427,68 +427,47 @@ void CProdAllocateView::ListStep(int delta, std::uint32_t tag) {
     GoToProduct(std::clamp(GetDocument()->CurProductIndex + delta, 0, m_cp->GetProductCount() - 1));
 }
 
-void CProdAllocateView::MoveUp() {
-    const int k = GetDocument()->CurProductIndex;
-    if (!m_cp || k <= 0 || k >= m_cp->GetProductCount())
+void CProdAllocateView::MoveCurrent(ProductSteps::Move move) {
+    const int from = GetDocument()->CurProductIndex;
+    const int to = ProductSteps::MoveProduct(GetDocument(), m_cp, move);
+    if (to < 0)
         return;
-    m_cp->MoveProductUp(k);
-    GetDocument()->CustData().SetModified(true);
-    RewriteRow(k - 1);
-    RewriteRow(k);
-    GoToProduct(k - 1);
+    // A step swaps two rows; a jump to either end reorders the whole list.
+    if (move == ProductSteps::Move::Up || move == ProductSteps::Move::Down) {
+        RewriteRow(from);
+        RewriteRow(to);
+    } else {
+        FillList();
+    }
+    GoToProduct(to);
+}
+
+void CProdAllocateView::MoveUp() {
+    MoveCurrent(ProductSteps::Move::Up);
 }
 
 void CProdAllocateView::MoveDown() {
-    const int k = GetDocument()->CurProductIndex;
-    if (!m_cp || k < 0 || k >= m_cp->GetProductCount() - 1)
-        return;
-    m_cp->MoveProductDown(k);
-    GetDocument()->CustData().SetModified(true);
-    RewriteRow(k);
-    RewriteRow(k + 1);
-    GoToProduct(k + 1);
+    MoveCurrent(ProductSteps::Move::Down);
 }
 
 void CProdAllocateView::MoveToTop() {
-    const int k = GetDocument()->CurProductIndex;
-    if (!m_cp || k <= 0 || k >= m_cp->GetProductCount())
-        return;
-    m_cp->MoveProductToTop(k);
-    GetDocument()->CustData().SetModified(true);
-    FillList();
-    GoToProduct(0);
+    MoveCurrent(ProductSteps::Move::ToTop);
 }
 
 void CProdAllocateView::MoveToEnd() {
-    const int k = GetDocument()->CurProductIndex;
-    if (!m_cp || k < 0 || k >= m_cp->GetProductCount() - 1)
-        return;
-    m_cp->MoveProductToEnd(k);
-    GetDocument()->CustData().SetModified(true);
-    FillList();
-    GoToProduct(m_cp->GetProductCount() - 1);
+    MoveCurrent(ProductSteps::Move::ToEnd);
 }
 
 bool CProdAllocateView::HandleCommand(std::uint32_t command) {
-    switch (command) {
-        case Cmd::NextAllocate:
-            Frame()->OnScreenCommand(Cmd::Advance);
-            return true;
-        case Cmd::Up:
-            MoveUp();
-            return true;
-        case Cmd::Down:
-            MoveDown();
-            return true;
-        case Cmd::AllUp:
-            MoveToTop();
-            return true;
-        case Cmd::AllDown:
-            MoveToEnd();
-            return true;
-        default:
-            return false;
+    if (command == Cmd::NextAllocate) {
+        Frame()->OnScreenCommand(Cmd::Advance);
+        return true;
     }
+    ProductSteps::Move move;
+    if (!ProductSteps::MoveOfCommand(command, &move))
+        return false;
+    MoveCurrent(move);
+    return true;
 }
 
 QString CProdAllocateView::ParText() const {

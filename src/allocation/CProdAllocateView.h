@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "counting/ProductSteps.h"
 
 #include <QString>
 
@@ -77,6 +78,7 @@ protected:
 
 private:
     void SetUp();
+    void MoveCurrent(ProductSteps::Move move);
     void FillList();
     QTreeWidgetItem* MakeRow(const CProduct& product) const;
     void RewriteRow(int index);

@@ -2,6 +2,12 @@
 
 #include "allocation/EscPos.h"
 #include "allocation/TicketRenderer.h"
+#include "config/Properties.h"
+#include "platform/DeviceFs.h"
+#include "platform/Platform.h"
+#include "store/DataFiles.h"
+#include "store/FileUtil.h"
+#include "store/TextUtil.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -21,6 +27,11 @@ constexpr double kRollTail = 0.2;
 // A sheet keeps this much below the page-break limit free for the barcode
 // under the last entry.
 constexpr double kSheetFooterReserve = 0.5;
+constexpr int kDefaultDpi = 203;
+
+QString DeviceFolderOf(const QString& path) {
+    return path.left(path.lastIndexOf(u'\\'));
+}
 
 QPageSize RollPage(const TicketPage& page) {
     const double length = std::max(1.0, TicketRenderer::ContentBottom(page) + kRollTail);
@@ -147,4 +158,47 @@ QByteArray CEscPosTicketPrinter::Render(const QList<TicketPage>& pages, int dots
 bool CEscPosTicketPrinter::EndDoc(QString* error) {
     CTicketRecorder::EndDoc(error);
     return SendToPrinterPort(m_target, Render(Pages(), m_dpi), m_timeoutMs, error);
+}
+
+// --- Choosing the printer -------------------------------------------------------
+
+QString TicketPdfPath(const QString& prefix, double custNr, const QString& routeCode, double deptNr,
+                      double cpNr, const QDateTime& at) {
+    if (!IsSafeNamePart(routeCode))
+        return QString();
+    return WorkingFolder(prefix) + QStringLiteral("Tickets\\Ticket_%1_%2_%3_%4_%5.pdf")
+                                       .arg(FormatNumber(custNr, 0), routeCode,
+                                            FormatNumber(deptNr, 0), FormatNumber(cpNr, 0),
+                                            at.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+std::unique_ptr<CTicketPrinter> CreateTicketPrinter(const CProperties& props,
+                                                    const QString& pdfPath, QString* where) {
+    const QString kind = props.TicketPrinter.trimmed();
+    if (kind.compare(QStringLiteral("Printer"), Qt::CaseInsensitive) == 0) {
+        *where =
+            props.PrinterName.isEmpty() ? QStringLiteral("default printer") : props.PrinterName;
+        return std::make_unique<CSystemTicketPrinter>(props.PrinterName);
+    }
+    if (kind.compare(QStringLiteral("EscPos"), Qt::CaseInsensitive) == 0) {
+        const QString port =
+            props.EscPosPort.isEmpty() ? QStringLiteral("127.0.0.1:9100") : props.EscPosPort;
+        const int dpi = props.EscPosDpi.isEmpty() ? kDefaultDpi : ParseInt(props.EscPosDpi);
+        *where = port;
+        return std::make_unique<CEscPosTicketPrinter>(port, dpi);
+    }
+    *where = pdfPath;
+    return std::make_unique<CPdfTicketPrinter>([pdfPath](const QByteArray& pdf, QString* error) {
+        DeviceFs& fs = Platform::Fs();
+        if (pdfPath.isEmpty()) {
+            *error = QStringLiteral("The route code cannot name a ticket file.");
+            return false;
+        }
+        fs.makeDir(DeviceFolderOf(pdfPath));
+        if (!fs.writeAtomically(pdfPath, pdf)) {
+            *error = QStringLiteral("%1 could not be written.").arg(pdfPath);
+            return false;
+        }
+        return true;
+    });
 }

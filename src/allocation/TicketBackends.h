@@ -3,12 +3,14 @@
 #include "allocation/TicketRecorder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QPrinter;
+struct CProperties;
 
 // The ticket printers of the program. Each records the ticket as it is
 // drawn and renders it when the ticket ends, so that a failing printer
@@ -59,3 +61,14 @@ private:
     int m_dpi;
     int m_timeoutMs;
 };
+
+// Device path of the PDF of a ticket: the Tickets folder of the data
+// folder, named after customer, route, department, CP and time. Empty when
+// the route code cannot be part of a file name.
+QString TicketPdfPath(const QString& prefix, double custNr, const QString& routeCode, double deptNr,
+                      double cpNr, const QDateTime& at);
+
+// The ticket printer the properties choose. pdfPath is the device path the
+// PDF backend writes; *where names the printer or file for messages and the log.
+std::unique_ptr<CTicketPrinter> CreateTicketPrinter(const CProperties& props,
+                                                    const QString& pdfPath, QString* where);

@@ -3,9 +3,5 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AllocationScreens.h
     ${CMAKE_CURRENT_LIST_DIR}/CProdAllocateView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CProdAllocateView.h
-    ${CMAKE_CURRENT_LIST_DIR}/TicketBackends.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TicketBackends.h
     ${CMAKE_CURRENT_LIST_DIR}/TicketPrinting.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TicketPrinting.h
-    ${CMAKE_CURRENT_LIST_DIR}/TicketRenderer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TicketRenderer.h)
+    ${CMAKE_CURRENT_LIST_DIR}/TicketPrinting.h)

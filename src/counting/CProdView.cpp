@@ -490,50 +490,35 @@ void CProdView::AllocatedEntry() {
     FocusEntry();
 }
 
-void CProdView::MoveUp() {
-    CMervoDoc* doc = GetDocument();
-    const int k = doc->CurProductIndex;
-    if (!m_cp || k <= 0 || k >= m_cp->GetProductCount())
+void CProdView::MoveCurrent(ProductSteps::Move move) {
+    const int from = GetDocument()->CurProductIndex;
+    const int to = ProductSteps::MoveProduct(GetDocument(), m_cp, move);
+    if (to < 0)
         return;
-    m_cp->MoveProductUp(k);
-    doc->CustData().SetModified(true);
-    RewriteRow(k - 1, false);
-    RewriteRow(k, false);
-    GoToProduct(k - 1);
+    // A step swaps two rows; a jump to either end reorders the whole list.
+    if (move == ProductSteps::Move::Up || move == ProductSteps::Move::Down) {
+        RewriteRow(from, false);
+        RewriteRow(to, false);
+    } else {
+        FillList();
+    }
+    GoToProduct(to);
+}
+
+void CProdView::MoveUp() {
+    MoveCurrent(ProductSteps::Move::Up);
 }
 
 void CProdView::MoveDown() {
-    CMervoDoc* doc = GetDocument();
-    const int k = doc->CurProductIndex;
-    if (!m_cp || k < 0 || k >= m_cp->GetProductCount() - 1)
-        return;
-    m_cp->MoveProductDown(k);
-    doc->CustData().SetModified(true);
-    RewriteRow(k, false);
-    RewriteRow(k + 1, false);
-    GoToProduct(k + 1);
+    MoveCurrent(ProductSteps::Move::Down);
 }
 
 void CProdView::MoveToTop() {
-    CMervoDoc* doc = GetDocument();
-    const int k = doc->CurProductIndex;
-    if (!m_cp || k <= 0 || k >= m_cp->GetProductCount())
-        return;
-    m_cp->MoveProductToTop(k);
-    doc->CustData().SetModified(true);
-    FillList();
-    GoToProduct(0);
+    MoveCurrent(ProductSteps::Move::ToTop);
 }
 
 void CProdView::MoveToEnd() {
-    CMervoDoc* doc = GetDocument();
-    const int k = doc->CurProductIndex;
-    if (!m_cp || k < 0 || k >= m_cp->GetProductCount() - 1)
-        return;
-    m_cp->MoveProductToEnd(k);
-    doc->CustData().SetModified(true);
-    FillList();
-    GoToProduct(m_cp->GetProductCount() - 1);
+    MoveCurrent(ProductSteps::Move::ToEnd);
 }
 
 bool CProdView::HandleCommand(std::uint32_t command) {
@@ -545,21 +530,14 @@ bool CProdView::HandleCommand(std::uint32_t command) {
         case Cmd::Allocated:
             AllocatedEntry();
             return true;
-        case Cmd::Up:
-            MoveUp();
-            return true;
-        case Cmd::Down:
-            MoveDown();
-            return true;
-        case Cmd::AllUp:
-            MoveToTop();
-            return true;
-        case Cmd::AllDown:
-            MoveToEnd();
-            return true;
         default:
-            return false;
+            break;
     }
+    ProductSteps::Move move;
+    if (!ProductSteps::MoveOfCommand(command, &move))
+        return false;
+    MoveCurrent(move);
+    return true;
 }
 
 QString CProdView::OrderText() const {

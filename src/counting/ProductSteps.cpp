@@ -95,6 +95,54 @@ void LeaveIncompleteCP(CMervoDoc* doc, CCP* cp) {
     doc->DeptLineIndex += 1;
 }
 
+int MoveProduct(CMervoDoc* doc, CCP* cp, Move move) {
+    const int k = doc->CurProductIndex;
+    const int count = cp ? cp->GetProductCount() : 0;
+    const bool up = move == Move::Up || move == Move::ToTop;
+    if (k < 0 || k >= count || (up && k == 0) || (!up && k == count - 1))
+        return -1;
+    int to = 0;
+    switch (move) {
+        case Move::Up:
+            cp->MoveProductUp(k);
+            to = k - 1;
+            break;
+        case Move::Down:
+            cp->MoveProductDown(k);
+            to = k + 1;
+            break;
+        case Move::ToTop:
+            cp->MoveProductToTop(k);
+            to = 0;
+            break;
+        case Move::ToEnd:
+            cp->MoveProductToEnd(k);
+            to = count - 1;
+            break;
+    }
+    doc->CustData().SetModified(true);
+    return to;
+}
+
+bool MoveOfCommand(unsigned command, Move* move) {
+    switch (command) {
+        case Cmd::Up:
+            *move = Move::Up;
+            return true;
+        case Cmd::Down:
+            *move = Move::Down;
+            return true;
+        case Cmd::AllUp:
+            *move = Move::ToTop;
+            return true;
+        case Cmd::AllDown:
+            *move = Move::ToEnd;
+            return true;
+        default:
+            return false;
+    }
+}
+
 void SetMoveCommandStates(CMervoDoc* doc, int screen, bool notFirst, bool notLast) {
     const auto& table = doc->CommandTable(screen);
     for (int i = 0; i < table.size(); ++i) {

@@ -40,6 +40,15 @@ bool ConfirmLeaveIncomplete(CMervoDoc* doc, bool withLog);
 // products file, and the department screen will select the next line.
 void LeaveIncompleteCP(CMervoDoc* doc, CCP* cp);
 
+// The product sequence moves of the Up, Down, All Up and All Down commands.
+enum class Move { Up, Down, ToTop, ToEnd };
+// Moves the current product (CurProductIndex) of the CP and marks the
+// customer data changed. Answers its new index, or -1 when it cannot move
+// that way (first or last already, or no such product).
+int MoveProduct(CMervoDoc* doc, CCP* cp, Move move);
+// The move a command asks for; false for any other command.
+bool MoveOfCommand(unsigned command, Move* move);
+
 // Hands the enabled states of Up/All Up and Down/All Down to the screen's
 // Actions menu.
 void SetMoveCommandStates(CMervoDoc* doc, int screen, bool notFirst, bool notLast);

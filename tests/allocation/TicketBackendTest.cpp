@@ -246,6 +246,16 @@ TEST(TicketEscPos, OfflinePrinterIsToldAndNotReportedAsPrinted) {
         << messages[0].text.toStdString();
 }
 
+TEST(TicketSystemPrinter, UnknownPrinterCannotBeOpened) {
+    TestDevice device;
+    CSystemTicketPrinter printer(QStringLiteral("mervo-no-such-queue"));
+    CLanguageTable texts;
+    EXPECT_FALSE(RunTicketJob(printer, SmallTicket(), texts, QString(), QString()));
+    EXPECT_EQ(device.prompts().texts(),
+              QStringList({QStringLiteral(
+                  "Failed to init PrinterCE\nPrinter \"mervo-no-such-queue\" not found.")}));
+}
+
 TEST(TicketEscPos, PrinterWithoutPortCannotBeOpened) {
     TestDevice device;
     CEscPosTicketPrinter printer(QString(), 203);

@@ -47,6 +47,9 @@ const QHash<QString, QString>& SettingsTexts() {
         {QStringLiteral("1257"), QStringLiteral("The port number was not changed.")},
         {QStringLiteral("1258"),
          QStringLiteral("The settings could not be saved. They apply until the program ends.")},
+        // The allocation ticket's.
+        {QStringLiteral("1200"), QStringLiteral("Print")},
+        {QStringLiteral("1201"), QStringLiteral("The allocation ticket was not printed.")},
     };
     return texts;
 }

@@ -1,0 +1,5 @@
+list(APPEND MERVO_PRINT_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TicketBackends.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TicketBackends.h
+    ${CMAKE_CURRENT_LIST_DIR}/TicketRenderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TicketRenderer.h)
