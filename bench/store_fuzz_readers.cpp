@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     const QString root = dir.path() + QStringLiteral("/root");
     DeviceFs fs(root);
     Platform::Install(&fs, nullptr, nullptr, nullptr);
-    fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML"));
+    QDir().mkpath(fs.hostPath(QStringLiteral("\\Linen_XML\\Backup_XML")));
 
     QByteArray catalog, custData, products;
     Seeds(&catalog, &custData, &products);

@@ -26,3 +26,13 @@ fi
 mkdir -p "$backup" "$data/Log"
 cp "$here"/demo/Backup_XML/*.xml "$backup/"
 echo "demo-device: demo data placed in $backup"
+
+# Settings of a scanner user: the customer and department screens offer
+# their scan fields. The program fills in the other keys at its first start.
+program="$root/Program Files/Mervo"
+if [ ! -e "$program/Mervo.properties" ]; then
+    mkdir -p "$program"
+    printf 'Storagelocation=\\\nLanguage=English\nScanCustomerID=Y\nScanDepartmentID=Y\n' \
+        > "$program/Mervo.properties"
+    echo "demo-device: scan fields switched on in $program/Mervo.properties"
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the start screen off screen into docs/screenshots/start.png (and
-# start@2x.png at twice the scale), on a device holding a plant configuration.
+# start@2x.png at twice the scale), on the demo device.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/app}
@@ -12,9 +12,8 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo_screenshot
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/Linen_XML"
-printf '<Config>\r\n\t<FileVersion>7</FileVersion>\r\n\t<PlantNumber>12</PlantNumber>\r\n\t<PlantName>Northern Linen &amp; Co</PlantName>\r\n\t<PlantAddress>14 Quay Street</PlantAddress>\r\n\t<PlantCity>Leeds</PlantCity>\r\n\t<PlantState>WY</PlantState>\r\n\t<PlantZip>LS1 4AB</PlantZip>\r\n</Config>' \
-  > "$root/Linen_XML/Config.xml"
+# The demo device as a newcomer starts it.
+scripts/demo-device.sh "$root" >/dev/null
 
 mkdir -p docs/screenshots
 export QT_QPA_PLATFORM=offscreen

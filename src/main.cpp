@@ -1,4 +1,5 @@
 #include "app/CMervoApp.h"
+#include "app/DesktopScale.h"
 #include "app/ProgramScreens.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
+    ApplyDesktopScale(argc, argv);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mervo"));
     QApplication::setOrganizationName(QStringLiteral("Mervo"));

@@ -8,6 +8,7 @@
 #include "config/Log.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
+#include "server/ServerCommands.h"
 #include "store/CCustomerData.h"
 #include "store/TextUtil.h"
 
@@ -56,6 +57,10 @@ CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m
     m_views.Register(Screen::TaskSelection, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
         return new TaskSelectionView(frame, d);
     });
+
+    // The server exchange; tests install their own.
+    m_export = [this] { return RunExport(*this); };
+    m_import = [this](bool automatic) { RunImport(*this, automatic); };
 
     connect(m_doc, &CMervoDoc::CommandEnabledChanged, this,
             [this](int screen, std::uint32_t id, bool enabled) {
@@ -382,17 +387,11 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
             case Cmd::Export:
                 if (s != Screen::DeptCP)
                     break;
-                if (!m_export) {
-                    Platform::Ui().messageBox(Text(QStringLiteral("48"), QStringLiteral("Export")),
-                                              QStringLiteral("Export is not available."),
-                                              Prompts::Icon::Exclamation);
-                    break;
-                }
                 if (view && view->CanLeave(true)) {
                     // The export reads the files: it must not send older counts.
                     if (!m_doc->SaveCurrentData(true, CMervoDoc::SaveNotice::Always))
                         return;
-                    if (m_export()) {
+                    if (m_export && m_export()) {
                         WaitCursor wait(Platform::Ui());
                         importAfter = m_doc->Props.AutomaticExport == u"Y";
                         SwitchTo(importAfter ? Screen::Start : Screen::CustDay, effective, false,
@@ -514,13 +513,8 @@ void CMainFrame::PrintAllocationTicket() {
 }
 
 void CMainFrame::ImportFromServer(bool automatic) {
-    if (!m_import) {
-        Platform::Ui().messageBox(Text(QStringLiteral("32811"), QStringLiteral("Import")),
-                                  QStringLiteral("Import is not available."),
-                                  Prompts::Icon::Exclamation);
-        return;
-    }
-    m_import(automatic);
+    if (m_import)
+        m_import(automatic);
 }
 
 // --- Exit, About -----------------------------------------------------------------

@@ -78,8 +78,9 @@ public:
     int ScreenWidth() const { return m_screenWidth; }
     int ScreenHeight() const { return m_screenHeight; }
 
-    // Operations of other areas, installed by the program at start-up. Unset,
-    // the command tells the user that the operation is not available.
+    // Operations of other areas. Import and export are the server exchange
+    // unless replaced (tests); printing is installed by the program at
+    // start-up and, unset, tells the user that it is not available.
     // Export of the selected route's counts: true when the server took them.
     void SetExportHandler(std::function<bool()> handler) { m_export = std::move(handler); }
     // Import from the server (automatic: right after an export).
@@ -92,7 +93,7 @@ public:
     // Prints the allocation ticket of the picked consumption point, whose
     // products are loaded (or tells the user printing is not available).
     void PrintAllocationTicket();
-    // Runs the import (or tells the user it is not available).
+    // Runs the import.
     void ImportFromServer(bool automatic);
 
     // The menu's actions, for tests and the screens' command states.

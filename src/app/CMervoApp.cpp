@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/GuiPrompts.h"
+#include "config/Properties.h"
 #include "platform/Clock.h"
 #include "platform/DeviceFs.h"
 #include "platform/DeviceLocale.h"
@@ -22,6 +23,9 @@ bool CMervoApp::InitInstance(const QString& deviceRoot,
                              const std::function<void(CMainFrame&)>& registerScreens) {
     QDir().mkpath(deviceRoot);
     m_fs = std::make_unique<DeviceFs>(deviceRoot);
+    // The program's own folder is there wherever the program runs; the
+    // device's create-folder makes one level only.
+    QDir().mkpath(m_fs->hostPath(ApplicationFolder()));
     m_clock = std::make_unique<SystemClock>();
     m_locale = std::make_unique<DeviceLocale>();
     m_prompts = std::make_unique<GuiPrompts>();

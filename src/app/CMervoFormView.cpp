@@ -113,6 +113,7 @@ void CMervoFormView::OnActivateView() {
         ReadProperties(&doc->Props);
         InstallShippedLanguageFiles(doc->Prefix());
         doc->LangTable.SetFileName(LanguageFilePath(doc->Props.Language));
+        doc->LangTable.SetLogPrefix(doc->Prefix());
         doc->LangTable.Load();
         doc->FirstStart = false;
     }

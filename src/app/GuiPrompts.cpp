@@ -8,6 +8,8 @@
 #include "app/DialogUnits.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -16,6 +18,38 @@ GuiPrompts::GuiPrompts(QObject* parent) : QObject(parent) {}
 GuiPrompts::~GuiPrompts() {
     while (m_waitDepth > 0) setWaitCursor(false);
 }
+
+namespace {
+
+// A message box centred on the handheld's screen (the main window), never
+// wider than it and never outside it, however long its text.
+class FittedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QRect screen = HandheldScreen(parentWidget());
+        // A window manager's frame counts: the whole box stays inside.
+        const int frame = frameGeometry().width() - width();
+        const int widest = screen.width() - frame;
+        if (width() > widest) {
+            for (QLabel* label : findChildren<QLabel*>()) label->setWordWrap(true);
+            const int h = layout() && layout()->hasHeightForWidth()
+                              ? layout()->totalHeightForWidth(widest)
+                              : heightForWidth(widest);
+            setFixedSize(widest, std::max(h, minimumSizeHint().height()));
+        }
+        QRect area(QPoint(0, 0), frameGeometry().size());
+        area.moveCenter(screen.center());
+        area.moveTop(std::max(area.top(), screen.top()));
+        area.moveLeft(std::max(area.left(), screen.left()));
+        move(area.topLeft());
+    }
+};
+
+}  // namespace
 
 QWidget* GuiPrompts::Owner() {
     return QApplication::activeWindow();
@@ -60,7 +94,7 @@ int GuiPrompts::messageBox(const QString& caption, const QString& text, Icon ico
             closed = AnswerCancel;
             break;
     }
-    QMessageBox box(boxIcon, caption, text, standard, Owner());
+    FittedMessageBox box(boxIcon, caption, text, standard, Owner());
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(const_cast<QAbstractButton*>(clicked))

@@ -21,6 +21,7 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CMervoApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMervoDoc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMervoFormView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DesktopScale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CScreenView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramScreens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskSelectionView.cpp

@@ -1,5 +1,6 @@
 #include "config/CLanguageTable.h"
 
+#include "config/Log.h"
 #include "config/Properties.h"
 #include "platform/CodePage.h"
 #include "platform/DeviceFs.h"
@@ -28,22 +29,29 @@ void SortEntries(QList<CLanguage>* entries) {
     for (auto& [padded, entry] : keyed) entries->append(std::move(entry));
 }
 
-// Every "key=text" line up to the first line without "=": what follows such
-// a line is not trusted, so the file counts as ending there.
-QList<CLanguage> ParseLines(const QString& text) {
+// Every "key=text" line of the file. A line without "=" (a blank line, say)
+// is skipped with a log line: the lines after it are the user's texts too.
+QList<CLanguage> ParseLines(const QString& text, const QString& logPrefix) {
     QList<CLanguage> entries;
     qsizetype pos = 0;
+    int lineNr = 0;
     while (pos < text.size()) {
+        ++lineNr;
         qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
         if (end < 0)
             end = text.size();
         const qsizetype eq = text.indexOf(QLatin1Char('='), pos);
-        if (eq < 0 || eq > end)
-            break;
-        CLanguage entry;
-        entry.key = text.mid(pos, eq - pos);
-        entry.text = text.mid(eq + 1, end - eq - 1);
-        entries.append(std::move(entry));
+        if (eq < 0 || eq > end) {
+            WriteLog(
+                logPrefix,
+                QStringLiteral("Language file line %1 has no \"=\" and is skipped").arg(lineNr),
+                true, 0);
+        } else {
+            CLanguage entry;
+            entry.key = text.mid(pos, eq - pos);
+            entry.text = text.mid(eq + 1, end - eq - 1);
+            entries.append(std::move(entry));
+        }
         pos = end + 1;
     }
     return entries;
@@ -54,7 +62,7 @@ QList<CLanguage> ParseLines(const QString& text) {
 bool CLanguageTable::Load() {
     QByteArray bytes;
     const bool opened = Platform::Fs().readAll(m_fileName, &bytes);
-    m_entries = opened ? ParseLines(FromDeviceBytes(bytes)) : QList<CLanguage>();
+    m_entries = opened ? ParseLines(FromDeviceBytes(bytes), m_logPrefix) : QList<CLanguage>();
     SortEntries(&m_entries);
 
     // The English file follows the texts built into the program: keys it

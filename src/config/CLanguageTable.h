@@ -15,6 +15,8 @@ class CLanguageTable {
 public:
     void SetFileName(const QString& devicePath) { m_fileName = devicePath; }
     const QString& FileName() const { return m_fileName; }
+    // Storage prefix of the log that notes skipped lines of the file.
+    void SetLogPrefix(const QString& prefix) { m_logPrefix = prefix; }
 
     // Loads the file; false when it did not open (the list is then empty,
     // apart from what the English upkeep adds for an English file).
@@ -34,6 +36,7 @@ public:
 private:
     QList<CLanguage> m_entries;
     QString m_fileName;
+    QString m_logPrefix;
 };
 
 // Device path of a language's file: application folder + "\Orvik_" + language + ".txt".

@@ -61,7 +61,8 @@ StorageMoveResult MoveDataStorage(const QString& fromLocation, const QString& to
         result.outcome = StorageMoveResult::NothingToMove;
         return result;
     }
-    if (!fs.makeDir(BackupFolder(newPrefix))) {
+    // Folder by folder: a card that is not there fails here.
+    if (!fs.makeDir(newData) || !fs.makeDir(BackupFolder(newPrefix))) {
         Log(oldPrefix,
             QStringLiteral("Storage move: cannot create the data folders on ") + shownTarget);
         result.folderFailed = true;

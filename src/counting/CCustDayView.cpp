@@ -39,7 +39,6 @@ CCustDayView::CCustDayView(CMainFrame* frame, CMervoDoc* doc)
     : CScreenView(frame, doc, Screen::CustDay) {
     setObjectName(QStringLiteral("CCustDayView"));
     m_title = AddTitleLine();
-    m_title->SetFontHeight(14);  // the longest title of all; it must fit the width
     m_codeLabel = AddControl<QLabel>(IdCodeLabel);
     m_idCode = AddControl<CColorEdit>(IdCode);
     m_idCode->setMaxLength(12);
@@ -124,6 +123,7 @@ void CCustDayView::OnActivateView() {
     RefreshDays();
     Platform::Ui().softKeyboard(false);
     Frame()->LayoutScreenControls(IdNext, IdBack, 0, 0, 0, 0, m_status);
+    CountingUi::FitText(*m_title, m_title->text(), 16, 11);
     if (scan)
         m_idCode->setFocus();
     else

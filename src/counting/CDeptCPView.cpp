@@ -11,6 +11,7 @@
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
 #include "counting/ScanCode.h"
+#include "counting/StatusCell.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCatalog.h"
@@ -70,6 +71,7 @@ CDeptCPView::CDeptCPView(CMainFrame* frame, CMervoDoc* doc)
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegateForColumn(2, new StatusCellDelegate(m_list));
     m_next = CountingUi::IconButton(this, IdNext, IconNext, IconNextPressed, IconNextDisabled);
     m_back = CountingUi::IconButton(this, IdBack, IconBack, IconBackPressed, IconBackDisabled);
     m_export =
@@ -200,22 +202,12 @@ void CDeptCPView::FillList() {
             auto* item = new QTreeWidgetItem(m_list);
             item->setText(0, FormatNumber(dept->DeptNr, 0) + u'-' + FormatNumber(cp->CPNr, 0));
             item->setText(1, dept->DeptName + u'-' + cp->CPName);
-            QColor color;
-            switch (cp->GetStatusCode()) {
-                case CCP::StatusDone:
-                    item->setText(2, doc->Text(34, QStringLiteral("Done")));
-                    color = QColor(55, 193, 138);
-                    break;
-                case CCP::StatusInProgress:
-                    item->setText(2, doc->Text(35, QStringLiteral("In Progress")));
-                    color = QColor(255, 255, 0);
-                    break;
-                default:
-                    item->setText(2, doc->Text(36, QStringLiteral("To Do")));
-                    color = QColor(255, 0, 0);
-                    break;
-            }
-            item->setForeground(2, color);
+            const int status = cp->GetStatusCode();
+            const QString text = status == CCP::StatusDone ? doc->Text(34, QStringLiteral("Done"))
+                                 : status == CCP::StatusInProgress
+                                     ? doc->Text(35, QStringLiteral("In Progress"))
+                                     : doc->Text(36, QStringLiteral("To Do"));
+            SetStatusCell(item, 2, status, text);
             item->setFont(2, statusFont);
             if (k == doc->DeptLineIndex) {
                 doc->SelDeptNr = dept->DeptNr;

@@ -146,7 +146,7 @@ void CProdView::SetUp() {
     CDept* dept = doc->CustData().FindDeptByNr(doc->SelDeptNr);
     m_cp = dept ? dept->FindCPByNr(doc->SelCPNr) : nullptr;
     // Labels show "&" as it is (no mnemonics), so names go in unchanged.
-    m_title->setText(dept && m_cp ? dept->DeptName + u'-' + m_cp->CPName : QString());
+    const QString title = dept && m_cp ? dept->DeptName + u'-' + m_cp->CPName : QString();
 
     QString dayDesc;
     if (CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr))
@@ -173,6 +173,8 @@ void CProdView::SetUp() {
     for (CIconButton* b : {m_up, m_allUp, m_down, m_allDown}) b->setVisible(sequence);
     Frame()->LayoutScreenControls(IdNext, IdBack, sequence ? IdUp : 0, sequence ? IdAllUp : 0,
                                   sequence ? IdDown : 0, sequence ? IdAllDown : 0, m_status, true);
+    // A long department and CP name shrinks, then ends in "…", never cut mid-word.
+    CountingUi::FitText(*m_title, title, 16, 11);
 
     ShowProduct();
     m_entry->setMaxLength(IsYes(doc->NegStockYN) ? 5 : 4);

@@ -1,9 +1,12 @@
 #include "counting/CountingUi.h"
 
+#include "app/CColorLabel.h"
 #include "app/CIconButton.h"
 #include "app/CScreenView.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
+
+#include <QFontMetrics>
 
 namespace CountingUi {
 
@@ -29,6 +32,19 @@ QFont ArialFont(const QWidget* widget, int pixels, bool bold) {
 
 void Place(QWidget* control, int x, int y, int w, int h) {
     control->setGeometry(x, y, w, h);
+}
+
+void FitText(CColorLabel& label, const QString& text, int pixels, int minPixels) {
+    const int width = label.contentsRect().width() - 2 * label.margin() - 2;
+    int height = pixels;
+    for (;; --height) {
+        label.SetFontHeight(height);
+        if (height <= minPixels || QFontMetrics(label.font()).horizontalAdvance(text) <= width)
+            break;
+    }
+    const QString shown = QFontMetrics(label.font()).elidedText(text, Qt::ElideRight, width);
+    label.setText(shown);
+    label.setToolTip(shown == text ? QString() : text);
 }
 
 void Message(const QString& caption, const QString& text) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class CColorLabel;
 class CIconButton;
 class CMervoDoc;
 class QWidget;
@@ -19,6 +20,11 @@ QFont ArialFont(const QWidget* widget, int pixels, bool bold);
 
 // Moves and sizes a control (positions are in the 240 x 320 screen's pixels).
 void Place(QWidget* control, int x, int y, int w, int h);
+
+// Shows text in the label at the largest font height from pixels down to
+// minPixels at which it fits the label's width; still too wide at
+// minPixels, it is cut at the end with "…" (the whole text as tool tip).
+void FitText(CColorLabel& label, const QString& text, int pixels, int minPixels);
 
 // The system message box with an OK button.
 void Message(const QString& caption, const QString& text);

@@ -61,8 +61,8 @@ int ValidateEntry(const QString& text, int upper, int lower) {
 QString NormaliseEntry(const QString& text) {
     if (text.isEmpty())
         return text;
-    // Adding 0.0 turns a typed "-0" into 0 rather than the text "-0".
-    return FormatFixed(EntryNumberValue(text) + 0.0, 0);
+    // "%.0f" of the number: a typed "-0" stays "-0", as the files have it.
+    return FormatFixed(EntryNumberValue(text), 0);
 }
 
 int EntryIntValue(const QString& text) {

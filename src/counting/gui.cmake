@@ -14,4 +14,6 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ListControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListControls.h
     ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.h)
+    ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.h
+    ${CMAKE_CURRENT_LIST_DIR}/StatusCell.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StatusCell.h)

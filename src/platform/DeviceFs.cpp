@@ -354,5 +354,11 @@ bool DeviceFs::remove(const QString& devicePath) const {
 
 bool DeviceFs::makeDir(const QString& devicePath) const {
     const QString h = hostPath(devicePath);
-    return !h.isEmpty() && QDir().mkpath(h);
+    if (h.isEmpty())
+        return false;
+    if (QFileInfo(h).isDir())
+        return true;
+    // One level, as on the handheld: below a storage card that is not
+    // there, nothing may appear in main memory under the card's name.
+    return QDir().mkdir(h);
 }

@@ -81,7 +81,9 @@ public:
     bool copy(const QString& from, const QString& to) const;  // overwrites the target
     bool move(const QString& from, const QString& to) const;  // replaces the target
     bool remove(const QString& devicePath) const;             // files only
-    bool makeDir(const QString& devicePath) const;  // with missing parents; true when it exists
+    // Creates one folder level; false when its parent is missing. True when
+    // the folder exists.
+    bool makeDir(const QString& devicePath) const;
 
 private:
     // Writes all bytes to fd, honouring the injected faults.

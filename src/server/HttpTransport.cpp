@@ -350,6 +350,7 @@ bool CHttpTransport::SendRequest(CSoapResponse& response, const CSoapRequest& re
         // Only the earlier download file goes here: the backup data set stays
         // until a new one has been written completely.
         DeviceFs& fs = Platform::Fs();
+        fs.makeDir(WorkingFolder(m_storageLocation));  // folder by folder, as on the device
         fs.makeDir(BackupFolder(m_storageLocation));
         if (fs.exists(downloadPath))
             fs.remove(downloadPath);

@@ -5,3 +5,10 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CSoapRequest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoapResponse.h
     ${CMAKE_CURRENT_LIST_DIR}/SoapAnswer.cpp)
+# The exchange on top: one web service client, import and export.
+list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CWebServiceClient.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CWebServiceClient.h
+    ${CMAKE_CURRENT_LIST_DIR}/ExportCounts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportFromServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServerExchange.h)

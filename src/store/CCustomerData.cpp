@@ -453,6 +453,9 @@ void CCustomerData::CompleteQuantities() {
         for (const auto& cp : dept->CPs()) {
             if (!cp->IsStarted(false))
                 continue;
+            // A CP counted earlier may have no products in memory now (the
+            // all-done check reloads the customer data): its file has them.
+            LoadProductsOf(*dept, *cp);
             for (const auto& p : cp->Products()) {
                 if (p->q.isEmpty())
                     p->q = FormatNumber(p->dq, 0);

@@ -54,7 +54,7 @@ TEST_F(DocumentTest, SaveBeforeExportCompletesQuantitiesOnlyWithBde) {
 TEST_F(DocumentTest, LogFollowsTheDocumentsDebugSetting) {
     CMervoDoc doc;
     const QString log = QStringLiteral("\\Linen_XML\\Log\\Mervo.log");
-    device.fs().makeDir(QStringLiteral("\\Linen_XML\\Log"));
+    device.makeDirs(QStringLiteral("\\Linen_XML\\Log"));
     doc.Props.DebugModeActive = QStringLiteral("N");
     WriteLog(QString(), QStringLiteral("hidden"), false, 0);
     EXPECT_FALSE(device.exists(log));

@@ -229,16 +229,17 @@ TEST_F(FrameTest, ScreenThatCannotBeCreatedKeepsTheOldOne) {
     EXPECT_EQ(device.prompts().of(QStringLiteral("password")).size(), 2);
 }
 
-TEST_F(FrameTest, ExportNeedsTheScreenAndReportsWhenUnavailable) {
+TEST_F(FrameTest, ExportNeedsTheScreenAndTheServersAnswer) {
     WriteData(QStringLiteral("7"), {0});
     ASSERT_TRUE(frame.Start());
     frame.OnScreenCommand(Cmd::Start);
     frame.OnScreenCommand(Cmd::Department);
     ASSERT_EQ(frame.CurrentScreen(), Screen::DeptCP);
 
+    // The real export: without a customer data file there is nothing to send.
     frame.OnScreenCommand(Cmd::Export);
     EXPECT_EQ(frame.CurrentScreen(), Screen::DeptCP);
-    EXPECT_EQ(device.prompts().of(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(device.prompts().shown.isEmpty());
 
     int exports = 0;
     std::vector<bool> imports;

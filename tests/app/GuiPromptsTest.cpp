@@ -1,5 +1,6 @@
 #include "app/CDlgOkCancel.h"
 #include "app/CDlgYesNoCancel.h"
+#include "app/DesktopScale.h"
 #include "app/GuiPrompts.h"
 
 #include <QApplication>
@@ -116,4 +117,38 @@ TEST(GuiPromptsTest, StatusPopupClosesItself) {
     prompts.status(u"Internet Import"_qs, u"Connecting"_qs, 0);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// On a large desktop the message box stays on the handheld's screen: centred
+// on the main window, inside it and no wider than it.
+TEST(GuiPromptsTest, LongMessageStaysInsideTheMainWindow) {
+    QWidget window;
+    window.setGeometry(300, 200, 240, 320);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    GuiPrompts prompts;
+    QRect shown;
+    WhenModal([&shown](QWidget* w) {
+        shown = w->geometry();
+        static_cast<QDialog*>(w)->accept();
+    });
+    prompts.messageBox(u"Error data"_qs,
+                       u"You tried to insert an alphanumerical character, this is not allowed "
+                       "here. Please check if the alpha lock is turned off."_qs,
+                       Prompts::Icon::None, Prompts::Buttons::Ok);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), window.width());
+    EXPECT_TRUE(window.geometry().contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_LE(std::abs(shown.center().x() - window.geometry().center().x()), 1);
+}
+
+TEST(DesktopScale, LargestWholeFactorWithinFourFifthsOfTheScreen) {
+    EXPECT_EQ(DesktopScaleFactor(0, 320), 1);
+    EXPECT_EQ(DesktopScaleFactor(600, 320), 1);
+    EXPECT_EQ(DesktopScaleFactor(800, 320), 2);   // 640 of 640
+    EXPECT_EQ(DesktopScaleFactor(1040, 320), 2);  // a 1080 screen less its panel
+    EXPECT_EQ(DesktopScaleFactor(1400, 320), 3);
+    EXPECT_EQ(DesktopScaleFactor(2120, 320), 5);
 }

@@ -17,7 +17,7 @@ class SaveFailureFrameTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        device.fs().makeDir(u"\\Linen_XML\\Log"_s);
+        device.makeDirs(u"\\Linen_XML\\Log"_s);
         device.write(kWork + u"3_1045_R7.xml"_s, Fixture(u"store/3_1045_R7.xml"_s));
         device.write(kWork + kCp40, Fixture(u"store/"_s + kCp40));
         CCustomerData& data = doc.CustData();

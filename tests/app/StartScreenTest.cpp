@@ -77,6 +77,25 @@ TEST_F(StartScreenTest, FreshDeviceComesUpEmptyAndAsksForAnImport) {
     EXPECT_EQ(shown[0].icon, Prompts::Icon::Exclamation);
 }
 
+// A storage card named in the settings but not mounted: its folders cannot
+// be made, so nothing lands in main memory under its name and the data check
+// fails as for a device without data.
+TEST_F(StartScreenTest, MissingStorageCardLeavesMainMemoryAlone) {
+    device.write(PropertiesFilePath(), "Storagelocation=SD Card\nLanguage=English\n");
+    ASSERT_TRUE(frame.Start());
+    EXPECT_EQ(doc.Props.Storagelocation, QStringLiteral("SD Card"));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\SD Card")));
+    EXPECT_EQ(device.fs().find(QStringLiteral("\\*"), DeviceFs::Entries::All),
+              QStringList({"Program Files"}));
+
+    frame.OnScreenCommand(Cmd::Start);
+    EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
+    const auto shown = device.prompts().of(QStringLiteral("message"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("No data available.\nPlease import files first!"));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\SD Card")));
+}
+
 TEST_F(StartScreenTest, PlantDetailsShowOneAmpersand) {
     device.write(kWorkingConfig, ConfigXml("7", "Wash &amp; Fold"));
     ASSERT_TRUE(frame.Start());

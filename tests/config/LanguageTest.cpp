@@ -92,12 +92,15 @@ TEST_F(LanguageTest, MissingOtherLanguageLeavesTheBuiltInTexts) {
 }
 
 TEST_F(LanguageTest, EnglishUpkeepDropsForeignKeysAddsMissingOnesAndKeepsWording) {
-    // Also for a variant whose name only contains "English"; the line
-    // without "=" ends the parse, so "3" is added back with its built-in text.
+    // Also for a variant whose name only contains "English". Lines without
+    // "=" are skipped with a log line; the user's wording after them stays.
+    ASSERT_TRUE(device.fs().makeDir(u"\\Linen_XML"_s));
+    ASSERT_TRUE(device.fs().makeDir(u"\\Linen_XML\\Log"_s));
     const QString variant = LanguageFilePath(QStringLiteral("English (UK)"));
     device.write(variant,
                  "999=Foreign\n"
                  "1=Begin\n"
+                 "\n"
                  "not a text line\n"
                  "3=Release:\n");
     const CLanguageTable table = Loaded(variant);
@@ -105,10 +108,15 @@ TEST_F(LanguageTest, EnglishUpkeepDropsForeignKeysAddsMissingOnesAndKeepsWording
     EXPECT_EQ(table.Entries().size(), 174);
     EXPECT_EQ(table.GetText(u"x"_s, u"999"_s), u"x"_s);
     EXPECT_EQ(table.GetText(u"x"_s, u"1"_s), u"Begin"_s);
-    EXPECT_EQ(table.GetText(u"x"_s, u"3"_s), u"Version:"_s);
+    EXPECT_EQ(table.GetText(u"x"_s, u"3"_s), u"Release:"_s);
+    EXPECT_EQ(table.GetText(u"x"_s, u"4"_s), u"Licensed To"_s);
     QByteArray expected = Fixture(QStringLiteral("config/Orvik_English.txt"));
     expected.replace("1=Start Screen\n", "1=Begin\n");
+    expected.replace("3=Version:\n", "3=Release:\n");
     EXPECT_EQ(device.read(variant), expected);
+    const QByteArray log = device.read(u"\\Linen_XML\\Log\\Mervo.log"_s);
+    EXPECT_TRUE(log.contains("Language file line 3 has no \"=\" and is skipped\n")) << log.data();
+    EXPECT_TRUE(log.contains("Language file line 4 has no \"=\" and is skipped\n")) << log.data();
 }
 
 TEST_F(LanguageTest, CompleteEnglishFileIsNotRewritten) {

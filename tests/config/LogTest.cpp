@@ -12,7 +12,7 @@ const QString kLog = u"\\Linen_XML\\Log\\Mervo.log"_s;
 
 class LogTest : public DeviceTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.fs().makeDir(u"\\Linen_XML\\Log"_s)); }
+    void SetUp() override { device.makeDirs(u"\\Linen_XML\\Log"_s); }
     void TearDown() override { SetLogSwitch(nullptr); }
 };
 
@@ -50,7 +50,7 @@ TEST_F(LogTest, OnlyExactlyNSwitchesTheLogOff) {
 }
 
 TEST_F(LogTest, PrefixSelectsTheCardAndAMissingFolderLosesTheLine) {
-    ASSERT_TRUE(device.fs().makeDir(u"SD Card\\Linen_XML\\Log"_s));
+    device.makeDirs(u"SD Card\\Linen_XML\\Log"_s);
     WriteLog(u"SD Card"_s, u"on card"_s, false, 0);
     EXPECT_EQ(device.read(u"\\SD Card\\Linen_XML\\Log\\Mervo.log"_s), QByteArray("\ton card\n"));
 

@@ -172,6 +172,7 @@ TEST_F(PropertiesTest, DamagedFileIsReadAsFarAsItGoes) {
 
 TEST_F(PropertiesTest, UnwritableFolderFailsQuietlyAndKeepsTheValues) {
     // A file where the program folder should be: nothing can be created.
+    ASSERT_TRUE(QDir(device.fs().hostPath(QStringLiteral("\\Program Files"))).removeRecursively());
     device.write(QStringLiteral("\\Program Files"), "not a folder");
     CProperties props;
     ReadProperties(&props);

@@ -28,7 +28,7 @@ protected:
         for (const QString& name : fixtures.entryList(QDir::Files))
             device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\") + name,
                          Fixture(QStringLiteral("counting/") + name));
-        device.fs().makeDir(QStringLiteral("\\Linen_XML\\Log"));
+        device.makeDirs(QStringLiteral("\\Linen_XML\\Log"));
         MakeApp();
     }
     void TearDown() override { CloseApp(); }

@@ -188,3 +188,34 @@ TEST_F(DeptTest, ActionsAreLoggedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status is a cell in its colour with dark text, also on the selected
+// line (yellow text on white, or white text on the selection, is unreadable).
+TEST_F(DeptTest, StatusIsAColouredCellWithDarkTextOnEveryLine) {
+    CDeptCPView* view = OpenDepartments();
+    ASSERT_NE(view, nullptr);
+    QTreeWidget* list = view->List();
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int row : {0, 1}) {
+        const QRect cell = list->visualItemRect(list->topLevelItem(row))
+                               .intersected(QRect(list->header()->sectionPosition(2), 0,
+                                                  list->header()->sectionSize(2), 10000));
+        const QPoint edge(cell.left() + 2, cell.center().y());
+        // The style's focus frame may tint the current line a little.
+        const QColor fill = shot.pixelColor(edge * ratio);
+        EXPECT_GT(fill.red(), 220) << row;
+        EXPECT_LT(fill.green() + fill.blue(), 60) << row;
+        int darkest = 255 * 3;
+        for (int x = cell.left() + 4; x < cell.right() - 2; ++x) {
+            const QColor c = shot.pixelColor(QPoint(x, cell.center().y()) * ratio);
+            darkest = std::min(darkest, c.red() + c.green() + c.blue());
+        }
+        EXPECT_LT(darkest, 200) << "dark text on line " << row;
+    }
+}
+
+}  // namespace

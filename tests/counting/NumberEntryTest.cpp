@@ -58,7 +58,7 @@ TEST(NumberEntry, ValidateAgainstRange) {
 
 TEST(NumberEntry, NormaliseAndValues) {
     EXPECT_EQ(NormaliseEntry(QStringLiteral("007")), QStringLiteral("7"));
-    EXPECT_EQ(NormaliseEntry(QStringLiteral("-0")), QStringLiteral("0"));
+    EXPECT_EQ(NormaliseEntry(QStringLiteral("-0")), QStringLiteral("-0"));  // "%.0f" of -0
     EXPECT_EQ(NormaliseEntry(QStringLiteral("-0042")), QStringLiteral("-42"));
     EXPECT_EQ(NormaliseEntry(QString()), QString());
     EXPECT_EQ(EntryIntValue(QStringLiteral("12")), 12);

@@ -1,5 +1,7 @@
 #include "counting/CountingFixture.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QRadioButton>
 
 namespace {
@@ -206,6 +208,54 @@ TEST_F(ProdTest, AllocatedEntryStoresTheAllocatedQuantity) {
     EXPECT_EQ(Cupboard()->GetAllocatedQuantity(0), 5.0);
     EXPECT_EQ(Cupboard()->GetQuantityText(0), QStringLiteral("6"));
     EXPECT_EQ(doc->CurProductIndex, 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool Fits(const QLabel* label) {
+    return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+}
+
+// Titles too long for the screen shrink, then end in "…"; never cut mid-word.
+TEST_F(ProdTest, LongTitlesShrinkThenEndInAnEllipsis) {
+    CCustDayView* custDay = OpenCustDay();
+    ASSERT_NE(custDay, nullptr);
+    auto* title = qobject_cast<QLabel*>(custDay->Control(Ctl::Title));
+    EXPECT_EQ(title->text(), QStringLiteral("Customer/Day/Route Selection"));
+    EXPECT_TRUE(Fits(title));
+    CloseApp();
+    MakeApp();
+
+    OpenDepartments("1045");
+    const struct {
+        const char* dept;
+        const char* cp;
+        bool elided;
+    } cases[] = {{"Orthopaedics", "Cupboard", false},
+                 {"Orthopaedic Surgery and Traumatology", "Cupboard near the lifts", true}};
+    for (const auto& c : cases) {
+        CDept* surgery = doc->CustData().FindDeptByNr(12);  // reloaded on every return
+        ASSERT_NE(surgery, nullptr);
+        surgery->DeptName = QString::fromLatin1(c.dept);
+        for (const auto& cp : surgery->CPs()) cp->CPName = QString::fromLatin1(c.cp);
+        device.prompts().occupancyAnswers = {QStringLiteral("80")};
+        frame->OnScreenCommand(Cmd::Advance);
+        ASSERT_NE(ProdView(), nullptr);
+        title = qobject_cast<QLabel*>(ProdView()->Control(Ctl::Title));
+        EXPECT_TRUE(Fits(title)) << c.dept;
+        const QString full = QString::fromLatin1(c.dept) + u'-' + QString::fromLatin1(c.cp);
+        if (c.elided) {
+            EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+            EXPECT_EQ(title->toolTip(), full);
+        } else {
+            EXPECT_EQ(title->text(), full);
+        }
+        device.prompts().okCancelAnswers = {1};
+        frame->OnScreenCommand(Cmd::Back);
+        Flush();
+    }
 }
 
 }  // namespace

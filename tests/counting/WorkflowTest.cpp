@@ -68,10 +68,11 @@ TEST_F(CountingTest, WholeCountWithKeysIsStoredAndSurvivesARestart) {
     EXPECT_EQ(asked.last().caption, QStringLiteral("Select department"));
     EXPECT_EQ(asked.last().text,
               QStringLiteral("All departments are counted!\nDo you want to export them ?"));
-    // Without an export operation the user is told so; nothing pretends success.
+    // Without a server address the export stops at once; nothing pretends success.
     EXPECT_EQ(frame->CurrentScreen(), Screen::DeptCP);
     EXPECT_EQ(device.prompts().of(QStringLiteral("message")).last().text,
-              QStringLiteral("Export is not available."));
+              QStringLiteral("Unable to connect to web server, please check if address is "
+                             "available!"));
 
     // Leave and start again: the counts are still there.
     CloseApp();

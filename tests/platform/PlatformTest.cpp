@@ -30,7 +30,10 @@ TEST_F(DeviceFsTest, MapsDevicePathsOntoTheRootAndRefusesToLeaveIt) {
 
 TEST_F(DeviceFsTest, FindMatchesWildcardsIgnoringCase) {
     Fs& fs = device.fs();
+    ASSERT_TRUE(fs.makeDir(QStringLiteral("\\Linen_XML")));
     ASSERT_TRUE(fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML")));
+    EXPECT_FALSE(fs.makeDir(QStringLiteral("\\Card\\Linen_XML")));  // one level only
+    EXPECT_FALSE(fs.exists(QStringLiteral("\\Card")));
     for (const char* name :
          {"Catalog.xml", "1_12_R1.XML", "1_12_R1_3_4.xml", "notes.txt", "README"})
         device.write(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name), "x");

@@ -101,8 +101,8 @@ DA::Answer SmallLaundry() {
 class SoapAnswerTest : public DeviceTest {
 protected:
     SoapAnswerTest() {
-        device.fs().makeDir(kBackup);
-        device.fs().makeDir(u"\\Linen_XML\\Log"_s);
+        device.makeDirs(kBackup);
+        device.makeDirs(u"\\Linen_XML\\Log"_s);
     }
 
     // What the transport does with a download, then the reading of it.

@@ -160,7 +160,7 @@ TEST_F(TransportTest, DownloadArrivesInPiecesAndTheProductsGoToTheFile) {
                      body.indexOf("<ns0:Prd") + 7, body.indexOf("\xc3\xa9") + 1};
     server.setAnswer(DownloadAction(), answer);
 
-    device.fs().makeDir(u"\\Linen_XML\\Backup_XML"_s);
+    device.makeDirs(u"\\Linen_XML\\Backup_XML"_s);
     device.write(u"\\Linen_XML\\Backup_XML\\soapDownload.xml"_s, "old");
     device.write(u"\\Linen_XML\\Backup_XML\\Catalog.xml"_s, "<Catalog/>");
     ASSERT_TRUE(transport.OpenConnection(Url()));

@@ -15,7 +15,7 @@ const QString kCustFile = u"3_1045_R7.xml"_s;
 class CustomerDataFileTest : public DeviceTest {
 protected:
     void SetUp() override {
-        device.fs().makeDir(u"\\Linen_XML\\Log"_s);
+        device.makeDirs(u"\\Linen_XML\\Log"_s);
         device.write(kWork + kCustFile, Fixture(u"store/3_1045_R7.xml"_s));
         for (const QString& name : {u"3_1045_R7_12_40.xml"_s, u"3_1045_R7_13_50.xml"_s})
             device.write(kWork + name, Fixture(u"store/"_s + name));
@@ -179,7 +179,7 @@ TEST_F(CustomerDataFileTest, UnsetOrUnsafeKeysTouchNoFile) {
         data.SaveCustomerData();  // refused names write nothing
     }
     QStringList everything = device.fs().find(u"\\*"_s, DeviceFs::Entries::All);
-    EXPECT_EQ(everything, (QStringList{u"Linen_XML"_s, u"x_1045_3.xml"_s}));
+    EXPECT_EQ(everything, (QStringList{u"Linen_XML"_s, u"Program Files"_s, u"x_1045_3.xml"_s}));
     EXPECT_EQ(device.fs().find(kWork + u"*.xml"_s).size(), 3);
     EXPECT_TRUE(device.read(u"\\Linen_XML\\Log\\Mervo.log"_s).contains("refused"));
 }

@@ -25,8 +25,8 @@ enum class Medium { InjectedFull, InjectedNearlyFull, InjectedReadOnly, RealFull
 class SaveFailureTest : public DeviceTest {
 protected:
     void PutFiles() {
-        device.fs().makeDir(u"\\Linen_XML\\Log"_s);
-        device.fs().makeDir(u"\\Linen_XML\\Backup_XML"_s);
+        device.makeDirs(u"\\Linen_XML\\Log"_s);
+        device.makeDirs(u"\\Linen_XML\\Backup_XML"_s);
         device.write(kWork + kCustFile, Fixture(u"store/3_1045_R7.xml"_s));
         for (const QString& name : {kCp40, kCp50})
             device.write(kWork + name, Fixture(u"store/"_s + name));
@@ -75,8 +75,8 @@ TEST_F(SaveFailureTest, CountsStayPendingUntilTheMediumTakesThemAndOldFilesStayW
         }
         TestDevice& dev = own;
         // Files of this device, written the same way as SetUp does.
-        dev.fs().makeDir(u"\\Linen_XML\\Log"_s);
-        dev.fs().makeDir(u"\\Linen_XML\\Backup_XML"_s);
+        dev.makeDirs(u"\\Linen_XML\\Log"_s);
+        dev.makeDirs(u"\\Linen_XML\\Backup_XML"_s);
         dev.write(kWork + kCustFile, Fixture(u"store/3_1045_R7.xml"_s));
         for (const QString& name : {kCp40, kCp50})
             dev.write(kWork + name, Fixture(u"store/"_s + name));

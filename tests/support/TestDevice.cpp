@@ -1,5 +1,6 @@
 #include "support/TestDevice.h"
 
+#include "config/Properties.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@ TestDevice::TestDevice()
       m_fs(std::make_unique<DeviceFs>(m_root)),
       m_clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30, 0))),
       m_locale(QLocale(QLocale::English, QLocale::UnitedStates)) {
+    // The program is installed: its folder is there, as on the handheld.
+    QDir().mkpath(m_fs->hostPath(ApplicationFolder()));
     Platform::Install(m_fs.get(), &m_clock, &m_locale, &m_prompts);
 }
 
@@ -33,6 +36,10 @@ void TestDevice::write(const QString& devicePath, const QByteArray& bytes) {
     const QString host = m_fs->hostPath(devicePath);
     QDir().mkpath(QFileInfo(host).absolutePath());
     ASSERT_TRUE(m_fs->writeAtomically(devicePath, bytes)) << devicePath.toStdString();
+}
+
+void TestDevice::makeDirs(const QString& devicePath) {
+    ASSERT_TRUE(QDir().mkpath(m_fs->hostPath(devicePath))) << devicePath.toStdString();
 }
 
 QByteArray TestDevice::read(const QString& devicePath) const {

@@ -30,6 +30,9 @@ public:
 
     // Device-path helpers for short tests.
     void write(const QString& devicePath, const QByteArray& bytes);
+    // Creates the folder with every missing parent (the device's own
+    // create-folder makes one level only).
+    void makeDirs(const QString& devicePath);
     QByteArray read(const QString& devicePath) const;
     bool exists(const QString& devicePath) const { return m_fs->exists(devicePath); }
 

@@ -136,7 +136,10 @@ TestSoapServer::TestSoapServer() : m_server(std::make_unique<httplib::Server>())
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     // The socket listens once bound: connections queue until the thread accepts them.
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_thread = std::thread([this] {
+        m_server->listen_after_bind();
+        m_listenEnded = true;
+    });
 }
 
 TestSoapServer::~TestSoapServer() {
@@ -145,6 +148,9 @@ TestSoapServer::~TestSoapServer() {
         m_stopping = true;
     }
     m_changed.notify_all();
+    // A stop before the thread has begun to accept is lost, and the accept
+    // would then wait for ever: a server no test talked to ends here.
+    while (!m_server->is_running() && !m_listenEnded) std::this_thread::yield();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();

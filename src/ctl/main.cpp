@@ -1,0 +1,30 @@
+// mervoctl: the server exchange and the device's data from a terminal, for
+// support and provisioning.
+#include "ctl/MervoCtl.h"
+#include "platform/Clock.h"
+#include "platform/DeviceLocale.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // The same names as the app, so the default device root is the app's.
+    QCoreApplication::setApplicationName(QStringLiteral("Mervo"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Mervo"));
+
+    SystemClock clock;
+    DeviceLocale locale;
+    Platform::Install(nullptr, &clock, &locale, nullptr);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    CtlIo io{out, err, in, isatty(fileno(stdin)) != 0, isatty(fileno(stderr)) != 0};
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return RunMervoCtl(arguments, io);
+}
