@@ -1,19 +1,61 @@
 #!/usr/bin/env bash
-# Builds the application and starts it on a device folder of the host.
+# Builds the app and the laundry server, starts a demo laundry in the
+# background (stopped when the app ends), points the device at it and starts
+# the app: import from the start screen, count, export, then open the
+# laundry's page to see the counts.
 #   scripts/run.sh [program options]
-# MERVO_DEVICE_ROOT chooses the device folder (default: out/device).
+# MERVO_DEVICE_ROOT chooses the device folder (default: out/device),
+# MERVO_LAUNDRY_PORT the laundry's port on 127.0.0.1 (default: 8731).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build/app}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target mervo laundry-server
 
 DEVICE_ROOT=${MERVO_DEVICE_ROOT:-$PWD/out/device}
-mkdir -p "$DEVICE_ROOT"
-# Demo data for a fresh device, when the demo set is available.
-if [ -x scripts/demo-device.sh ]; then
-  scripts/demo-device.sh "$DEVICE_ROOT"
-fi
+PORT=${MERVO_LAUNDRY_PORT:-8731}
+mkdir -p "$DEVICE_ROOT" out
+server="$BUILD_DIR/laundry-server/laundry-server"
+db=out/laundry.db
+log=out/laundry-server.log
 
-exec "$BUILD_DIR/src/mervo" --device-root "$DEVICE_ROOT" "$@"
+# The demo laundry's master data, fresh on every run; what the device
+# uploaded before stays in the database.
+codes=$("$server" seed --demo --db "$db")
+plant=$(printf '%s\n' "$codes" | sed -n 's/^PlantCode=//p')
+pda=$(printf '%s\n' "$codes" | sed -n 's/^PDA=//p')
+
+"$server" serve --db "$db" --port "$PORT" > "$log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+until grep -q "serving" "$log" 2>/dev/null; do
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+# Point the device at the laundry (the app keeps every other setting), with
+# the scan fields on so a scanner can be tried at once.
+props="$DEVICE_ROOT/Program Files/Mervo/Mervo.properties"
+mkdir -p "$(dirname "$props")"
+touch "$props"
+set_property() {
+  if grep -q "^$1=" "$props"; then
+    sed -i "s|^$1=.*|$1=$2|" "$props"
+  else
+    printf '%s=%s\n' "$1" "$2" >> "$props"
+  fi
+}
+set_property PlantCode "$plant"
+set_property PDA "$pda"
+set_property HostIP 127.0.0.1
+set_property PortNumber "$PORT"
+set_property WarPath webservice2
+set_property ScanCustomerID Y
+set_property ScanDepartmentID Y
+
+echo "Laundry server: http://127.0.0.1:$PORT/ shows the received counts (log: $log)"
+"$BUILD_DIR/src/mervo" --device-root "$DEVICE_ROOT" "$@"

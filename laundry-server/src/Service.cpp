@@ -318,6 +318,22 @@ struct Service::Impl {
             Log("refused", "", "", std::to_string(res.status), 0, 0, Clock::now());
             return httplib::Server::HandlerResponse::Handled;
         });
+        // What no route answered (a wrong path, a request httplib could not
+        // read) is logged too, with a word on what was asked.
+        server.set_error_handler(httplib::Server::HandlerWithResponse(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                if (!res.body.empty()) {
+                    return httplib::Server::HandlerResponse::Unhandled;
+                }
+                const std::string what =
+                    req.method.empty() ? std::string("request") : req.method + " " + req.path;
+                res.set_content(std::to_string(res.status) + " for " + what +
+                                    "; the service is at " + EndpointPath() + "\n",
+                                "text/plain");
+                Log("unanswered", "", "", std::to_string(res.status) + " " + what, 0,
+                    res.body.size(), Clock::now());
+                return httplib::Server::HandlerResponse::Handled;
+            }));
         const std::string endpoint = RegexEscape(EndpointPath());
         server.Post(endpoint,
                     [this](const httplib::Request& req, httplib::Response& res,

@@ -3,6 +3,8 @@
 #include "Db.h"
 #include "Seed.h"
 #include "Service.h"
+#include "SoapRequest.h"
+#include "UploadStore.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -1,0 +1,92 @@
+// The laundry-server commands as a script runs them.
+#include "LaundryTestSupport.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace laundry::test {
+namespace {
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+
+// Standard output, and standard error too unless withErrors is false.
+CommandRun Command(const std::string& arguments, bool withErrors = true) {
+    CommandRun run;
+    const std::string command = std::string("'") + LAUNDRY_SERVER_PATH + "' " + arguments +
+                                (withErrors ? " 2>&1" : " 2>/dev/null");
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            run.out.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+
+TEST(CommandLineTest, SeedPrintsTheCodesADeviceNeedsAndReportShowsUploads) {
+    TempDir dir;
+    const std::string db = dir.File("laundry.db");
+    const CommandRun demo = Command("seed --demo --db '" + db + "'", false);
+    EXPECT_EQ(demo.status, 0);
+    EXPECT_EQ(demo.out, "PlantCode=NSL\nPDA=HH01\n");
+    const CommandRun synthetic = Command("seed --synthetic 3 --db '" + db + "'", false);
+    EXPECT_EQ(synthetic.out, "PlantCode=SYN\nPDA=SYN01\n");
+
+    EXPECT_EQ(Command("report --db '" + db + "'").out, "No counts received yet.\n");
+    {
+        Db seeded(db, Db::Mode::ReadWrite);
+        SeedDemo(seeded);  // a new seed keeps what came in
+        SoapCall call;
+        call.plant = "NSL";
+        call.pda = "HH01";
+        call.version = "7.03";
+        call.confirmation = "N";
+        call.upload.countDate = "20260304";
+        call.upload.custId = 502;
+        call.upload.dayNr = 3;
+        call.upload.routeId = 802;
+        call.upload.depts = {{3101, 0, {{50, {{401, "N", "-3", "N", "N", -1}}}}}};
+        ASSERT_EQ(StoreUpload(seeded, call, "2026-03-04T10:30:00Z").status, 0);
+    }
+    const CommandRun report = Command("report --db '" + db + "'");
+    EXPECT_EQ(report.status, 0);
+    EXPECT_NE(report.out.find("Harbour View Care Home (2210), route C2 Coastal route, count date "
+                              "2026-03-04"),
+              std::string::npos)
+        << report.out;
+    // A negative count on the care home's shelf: 30 - (-3) to order.
+    EXPECT_NE(report.out.find("    -3     30     33"), std::string::npos) << report.out;
+}
+
+TEST(CommandLineTest, MistakesAreExplained) {
+    TempDir dir;
+    const struct {
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"", 2, "usage:"},
+        {"seed --db '" + dir.File("x.db") + "'", 1, "either --demo or --synthetic N"},
+        {"seed --synthetic many", 1, "--synthetic wants a number"},
+        {"serve --port 70000", 1, "--port wants a number from 0 to 65535"},
+        {"serve --db '" + dir.File("none.db") + "'", 1, "cannot open"},
+        {"report --db '" + dir.File("none.db") + "'", 1, "cannot open"},
+        {"serve --colour blue", 1, "unknown option --colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandRun run = Command(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace laundry::test
