@@ -45,6 +45,13 @@ double ParseCDouble(const QByteArray& bytes) {
             k = e;
         }
     }
+    // from_chars is locale-free and copies nothing; it takes no '+', and on
+    // overflow or underflow strtod's answer (HUGE_VAL, 0) is the one kept.
+    const char* first = s + start + (s[start] == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, s + k, value);
+    if (error == std::errc() && end == s + k)
+        return value;
     const QByteArray number(s + start, k - start);
     return strtod_l(number.constData(), nullptr, cLocale());
 }

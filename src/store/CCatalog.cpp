@@ -68,14 +68,14 @@ int CCatalog::LoadBackupCatalog() {
 }
 
 int CCatalog::LoadFile(const QString& path) {
-    QString text;
-    const bool opened = ReadTextFile(path, &text);
+    QByteArray bytes;
+    const bool opened = Platform::Fs().readAll(path, &bytes);
     RemoveAll();
     m_damagedFile.clear();
     if (!opened)
         return -1;
-    const XmlNode root = ParseXml(text);
-    text.clear();
+    const XmlNode root = ParseDeviceXml(bytes);
+    bytes.clear();
     if (root.IsEmpty()) {
         m_damagedFile = path;
         WriteFailureLog(m_storagePrefix, u"Damaged catalog file left as it is: "_s + path);

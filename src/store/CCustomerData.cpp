@@ -165,7 +165,7 @@ int CCustomerData::LoadCustomerData() {
     QByteArray bytes;
     if (!fs.readAll(path, &bytes))
         return -1;
-    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    const XmlNode root = ParseDeviceXml(bytes);
     if (root.IsEmpty()) {
         // The departments and their states are in there: the file is left
         // exactly as it is, and nothing is loaded that a save could write over it.
@@ -287,7 +287,7 @@ KnownFiles::Outcome CCustomerData::SyncProductsFile(const CDept& dept, const CCP
     QByteArray bytes;
     if (!fs.readAll(path, &bytes))
         return Outcome::Unchanged;  // unreadable now: left for a later look
-    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    const XmlNode root = ParseDeviceXml(bytes);
     if (root.IsEmpty()) {
         m_known.MarkDamaged(path);
         WriteFailureLog(m_storagePrefix, u"Damaged product file left as it is: "_s + name);
@@ -335,7 +335,7 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
     if (!fromBackup) {
         if (!fs.readAll(working, &bytes))
             return -1;
-        root = ParseXml(FromDeviceBytes(bytes));
+        root = ParseDeviceXml(bytes);
         if (root.IsEmpty()) {
             // A counted file that lost bytes: reading it as no products and
             // saving would put an empty list over the counts. It is set aside
@@ -365,7 +365,7 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
     if (fromBackup) {
         if (!fs.readAll(backup, &bytes))
             return -1;
-        root = ParseXml(FromDeviceBytes(bytes));
+        root = ParseDeviceXml(bytes);
         if (root.IsEmpty()) {
             WriteFailureLog(m_storagePrefix, u"Damaged backup product file: "_s + name);
             return -1;

@@ -28,11 +28,11 @@ int CPlantConfig::LoadConfig() {
         if (!fs.copy(backup, working))
             path = backup;
     }
-    QString text;
-    if (!ReadTextFile(path, &text))
+    QByteArray bytes;
+    if (!Platform::Fs().readAll(path, &bytes))
         return -1;
     WaitCursor wait(Platform::Ui());
-    const XmlNode root = ParseXml(text);
+    const XmlNode root = ParseDeviceXml(bytes);
     if (root.IsEmpty()) {
         // Empty fields would read as a wrong data version: say what is wrong instead.
         m_damaged = true;

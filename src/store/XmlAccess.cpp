@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 QString FromUtf8(const char* text) {
@@ -87,18 +90,50 @@ QString XmlNode::Text() const {
     return QString::fromUtf8(text);
 }
 
-XmlNode ParseXml(const QString& text) {
+namespace {
+
+// Eight bytes at a time: a catalog of a large laundry is megabytes.
+bool IsAscii(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; k < size; ++k) {
+        if (static_cast<unsigned char>(p[k]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+XmlNode Parse(const QByteArray& bytes, pugi::xml_encoding encoding) {
     auto doc = std::make_shared<pugi::xml_document>();
-    const QByteArray utf8 = text.toUtf8();
-    const pugi::xml_parse_result result =
-        doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default,
-                         pugi::encoding_utf8);
+    const pugi::xml_parse_result result = doc->load_buffer(
+        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, encoding);
     if (!result)
         return {};
     const pugi::xml_node root = doc->document_element();
     if (!root)
         return {};
     return XmlNode(std::move(doc), root);
+}
+
+}  // namespace
+
+XmlNode ParseXml(const QString& text) {
+    return Parse(text.toUtf8(), pugi::encoding_utf8);
+}
+
+XmlNode ParseDeviceXml(const QByteArray& bytes) {
+    // The device code page maps each byte to the code point of the same value.
+    // Plain ASCII, the usual content, is UTF-8 as it stands.
+    if (!IsAscii(bytes))
+        return Parse(QString::fromLatin1(bytes).toUtf8(), pugi::encoding_utf8);
+    return Parse(bytes, pugi::encoding_utf8);
 }
 
 XmlNode Child(const XmlNode& node, const QString& name) {
@@ -139,5 +174,11 @@ int ChildInt(const XmlNode& node, const QString& name) {
 }
 
 QString NormaliseText(const QString& text) {
-    return ToDeviceText(text.left(255));
+    QString kept = text.left(255);
+    // Nearly every text already fits the device code page: no round trip then.
+    for (const QChar ch : std::as_const(kept)) {
+        if (ch.unicode() > 0xFF)
+            return ToDeviceText(kept);
+    }
+    return kept;
 }

@@ -68,6 +68,10 @@ private:
 // text is not well-formed XML (truncated, empty, no root element).
 XmlNode ParseXml(const QString& text);
 
+// The same for a device file's bytes as read: one byte per character, so the
+// parser decodes them itself instead of going through a QString and UTF-8.
+XmlNode ParseDeviceXml(const QByteArray& bytes);
+
 // First child element whose tag equals name exactly; empty when there is none.
 XmlNode Child(const XmlNode& node, const QString& name);
 // All child nodes of node; empty for an empty node.

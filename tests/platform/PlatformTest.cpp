@@ -253,6 +253,28 @@ TEST(Numbers, IgnoreTheNumericLocale) {
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
 }
 
+TEST(Numbers, ParseTheDecimalForms) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"+5", 5.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-.25", -0.25},
+        {"007", 7.0},
+        {"1e3x", 1000.0},
+        {"2e", 2.0},
+        {"1e-400", 0.0},
+        {"-", 0.0},
+        {"0x10", 0.0},
+        {"inf", 0.0},
+        {"\t-3.5 ", -3.5},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseCDouble(c.text), c.value) << c.text;
+}
+
 TEST(Numbers, FormatLikePrintf) {
     EXPECT_EQ(FormatFixed(2.5, 0), QStringLiteral("2"));  // round half to even, as printf
     EXPECT_EQ(FormatFixed(3.5, 0), QStringLiteral("4"));

@@ -57,6 +57,21 @@ TEST(XmlAccess, ChildIntReadsTheLeadingInteger) {
         EXPECT_EQ(ChildInt(Wrap(QString::fromUtf16(c.xml)), u"v"_s), c.expected);
 }
 
+TEST(XmlAccess, DeviceBytesReadAsTheirCodePoints) {
+    // A byte of 0x80 or above anywhere, also across the eight-byte steps of the
+    // plain-ASCII check, is the character of the same value.
+    for (const QByteArray& bytes :
+         {QByteArray("<r><n>plain</n></r>"), QByteArray("<r><n>\xe9</n></r>"),
+          QByteArray("<r><n>abc\xfc</n></r>"), QByteArray("<r><n>abcdefgh</n>\xa0</r>"),
+          QByteArray("<r><n>M\xfcller \xa9</n></r>")}) {
+        const XmlNode root = ParseDeviceXml(bytes);
+        ASSERT_FALSE(root.IsEmpty()) << bytes.toStdString();
+        EXPECT_EQ(ChildText(root, u"n"_s),
+                  QString::fromLatin1(bytes).section(u'>', 2, 2).section(u'<', 0, 0));
+    }
+    EXPECT_TRUE(ParseDeviceXml(QByteArray("<r><n>\xe9</r>")).IsEmpty());
+}
+
 TEST(XmlAccess, BrokenTextReadsAsAnEmptyDocument) {
     for (const QString& text :
          {u""_s, u"<a><b>1</b>"_s, u"<a><b>1</a></b>"_s, u"plain text"_s, u"<a x='1>"_s}) {
