@@ -183,8 +183,13 @@ int main(int argc, char** argv) {
     }
     std::vector<int> sizes = {10, 100, 1000};
     fs::path work = fs::temp_directory_path() / "mervo-bench-import";
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
+        if (i + 1 >= argc || (arg != "--sizes" && arg != "--work")) {
+            // A long run should not start on a mistyped option.
+            std::fprintf(stderr, "usage: bench_import [--sizes 10,100,1000] [--work DIR]\n");
+            return 2;
+        }
         if (arg == "--sizes") {
             sizes.clear();
             std::stringstream list(argv[i + 1]);
