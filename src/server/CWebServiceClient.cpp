@@ -239,9 +239,12 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
         return false;
     }
     m_transport.Close();
-    const QString text = CHttpTransport::GetResponseText(answer);
+    QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
+    // The text is the one copy from here on: the reader releases it early.
+    const bool streamed = answer.streamed;
+    answer.Clear();
 
     const QString backup = BackupFolder(StoragePrefix(storageLocation));
     const QString resultPath = backup + (isImport ? u"Download.xml"_s : u"Upload.xml"_s);
@@ -253,13 +256,13 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     if (isImport)
         plantFiles.emplace();
     int code = 0;
-    if (answer.streamed) {
+    if (streamed) {
         m_cursor.Reset();
-        code = ParseResponse(text, resultPath, storageLocation, isImport, deleteExisting, false,
-                             m_cursor);
+        code = ParseResponse(std::move(text), resultPath, storageLocation, isImport, deleteExisting,
+                             false, m_cursor);
     } else {
-        code = ParseResponse(text, resultPath, storageLocation, isImport, deleteExisting, true,
-                             m_cursor);
+        code = ParseResponse(std::move(text), resultPath, storageLocation, isImport, deleteExisting,
+                             true, m_cursor);
     }
     m_cursor.Reset();
     if (code != 0) {

@@ -76,9 +76,12 @@ QString CAnswerDecoder::Feed(const char* data, qsizetype size) {
     m_held = RemoveTypeAttributes(m_held);
     // A tail shorter than the longest attribute may be the start of one
     // that the next block completes: keep it back.
-    const qsizetype keep = std::min(m_held.size(), LongestTypeAttribute() - 1);
-    QString done = m_held.first(m_held.size() - keep);
-    m_held.remove(0, m_held.size() - keep);
+    qsizetype cut = m_held.size() - std::min(m_held.size(), LongestTypeAttribute() - 1);
+    // A letter beyond 16 bits stays whole: its two halves go out together.
+    if (cut > 0 && m_held[cut - 1].isHighSurrogate())
+        --cut;
+    QString done = m_held.first(cut);
+    m_held.remove(0, cut);
     return done;
 }
 
@@ -108,20 +111,20 @@ bool CDownloadStream::Take(const QString& text) {
         return true;
     if (m_markerSeen)
         return Write(text);
-    const QString marker = ProductStartMarker();
+    static const QByteArray marker = ProductStartMarker().toUtf8();
     // Only the new text, and the marker's length before it, can hold a new match.
     const qsizetype searchFrom = std::max<qsizetype>(0, m_head.size() - marker.size() + 1);
-    m_head += text;
+    m_head += text.toUtf8();
     const qsizetype at = m_head.indexOf(marker, searchFrom);
     if (at < 0)
         return true;
     m_markerSeen = true;
-    const bool written = Write(m_head.sliced(at));
+    const bool written = Write(QString::fromUtf8(QByteArrayView(m_head).sliced(at)));
     m_head.truncate(at);
-    const qsizetype decl = m_head.indexOf(u"?>"_s);
+    const qsizetype decl = m_head.indexOf("?>");
     if (decl > 0)
         m_head.remove(0, decl + 2);
-    m_head += u"</env:Body></env:Envelope>"_s;
+    m_head += "</env:Body></env:Envelope>";
     m_head.squeeze();
     return written;
 }

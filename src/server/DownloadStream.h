@@ -45,8 +45,8 @@ public:
     bool MarkerSeen() const { return m_markerSeen; }
     // The head of the answer: once the marker was seen, without the XML
     // declaration and with the body and envelope closed after it.
-    const QString& Head() const { return m_head; }
-    QString TakeHead() { return std::exchange(m_head, QString()); }
+    QString Head() const { return QString::fromUtf8(m_head); }
+    QString TakeHead() { return QString::fromUtf8(std::exchange(m_head, QByteArray())); }
     long long BytesWritten() const { return m_written; }
 
 private:
@@ -55,7 +55,9 @@ private:
 
     QIODevice* m_file;
     CAnswerDecoder m_decoder{true};
-    QString m_head;
+    // As UTF-8, half the size of UTF-16 for the markup: the head of a large
+    // laundry's answer is tens of megabytes.
+    QByteArray m_head;
     bool m_markerSeen = false;
     long long m_written = 0;
 };

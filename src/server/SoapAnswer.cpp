@@ -14,6 +14,9 @@
 #include "store/TextUtil.h"
 
 #include <QDir>
+#include <QStringEncoder>
+
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +51,22 @@ bool RemoveFolder(const QString& folder) {
         return false;
     QDir dir(host);
     return !dir.exists() || dir.removeRecursively();
+}
+
+// The text as UTF-8 in a buffer of its own size: toUtf8 reserves three
+// bytes per character, which for the head of a large download is many
+// megabytes never used.
+QByteArray Utf8OfSize(QStringView text) {
+    constexpr qsizetype kPiece = 1 << 16;
+    qsizetype wide = 0;
+    for (const QChar c : text) wide += c.unicode() >= 0x80 ? 1 : 0;
+    QByteArray out;
+    out.reserve(text.size() + 2 * wide);
+    // Stateful, so a surrogate pair split between two pieces stays whole.
+    QStringEncoder encoder(QStringConverter::Utf8);
+    for (qsizetype at = 0; at < text.size(); at += kPiece)
+        out += encoder.encode(text.sliced(at, std::min(kPiece, text.size() - at)));
+    return out;
 }
 
 // The body element at position n; empty when there is none or it carries
@@ -125,8 +144,8 @@ QString ProductFileText(double deptId, double cpId, const QString& products) {
 }
 
 // The integer result of a handshake or upload answer; nothing when absent.
-std::optional<int> ResultOf(const XmlNode& body, const QString& response) {
-    const XmlNode result = Child(Child(body, response), u"result"_s);
+std::optional<int> ResultOf(const CSoapBody& body, const QString& response) {
+    const XmlNode result = Child(body.FirstNamed(response), u"result"_s);
     if (result.IsEmpty())
         return std::nullopt;
     return ParseInt(result.Text());
@@ -171,10 +190,175 @@ CSoapBody::CSoapBody(const XmlNode& body) : m_body(body) {
     }
 }
 
+namespace {
+
+bool IsNameEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Walks the tags of a whole document: every element must be closed by its
+// own end tag, and there is one root element. Notes where each child of the
+// root's first env:Body element lies. False when the walk fails or there is
+// no such body.
+bool IndexBodyChildren(const QByteArray& text, std::vector<CSoapBody::Span>* spans) {
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    auto find = [&](qsizetype from, const char* what) {
+        const qsizetype at = text.indexOf(what, from);
+        return at < 0 ? n : at;
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> open;  // name start and size
+    bool rootSeen = false;
+    bool bodyOpen = false;
+    bool bodyFound = false;
+    CSoapBody::Span child;
+    child.start = -1;
+    constexpr QByteArrayView kBody("env:Body");
+    qsizetype k = 0;
+    for (;;) {
+        const void* lt = k < n ? std::memchr(p + k, '<', static_cast<size_t>(n - k)) : nullptr;
+        if (!lt)
+            break;
+        k = static_cast<const char*>(lt) - p;
+        const QByteArrayView rest(p + k, n - k);
+        if (rest.startsWith("<!--")) {
+            k = find(k + 4, "-->") + 3;
+            if (k > n)
+                return false;
+            continue;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            if (open.empty())
+                return false;
+            k = find(k + 9, "]]>") + 3;
+            if (k > n)
+                return false;
+            continue;
+        }
+        if (rest.startsWith("<?")) {
+            k = find(k + 2, "?>") + 2;
+            if (k > n)
+                return false;
+            continue;
+        }
+        if (rest.startsWith("<!")) {
+            // A document type declaration before the root; nothing else is expected.
+            if (rootSeen)
+                return false;
+            k = find(k + 2, ">") + 1;
+            if (k > n)
+                return false;
+            continue;
+        }
+        const bool endTag = rest.startsWith("</");
+        const qsizetype nameStart = k + (endTag ? 2 : 1);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < n && !IsNameEnd(p[nameEnd])) ++nameEnd;
+        if (nameEnd == nameStart || nameEnd >= n)
+            return false;
+        const QByteArrayView name(p + nameStart, nameEnd - nameStart);
+        if (endTag) {
+            qsizetype gt = nameEnd;
+            while (gt < n && IsBlank(p[gt])) ++gt;
+            if (gt >= n || p[gt] != '>' || open.empty())
+                return false;
+            if (QByteArrayView(p + open.back().first, open.back().second) != name)
+                return false;
+            open.pop_back();
+            if (bodyOpen && open.size() == 2 && child.start >= 0) {
+                child.size = gt + 1 - child.start;
+                spans->push_back(child);
+                child.start = -1;
+            } else if (bodyOpen && open.size() == 1) {
+                bodyOpen = false;
+            }
+            k = gt + 1;
+            continue;
+        }
+        // A start tag ends at the first ">" outside a quoted attribute value.
+        qsizetype gt = nameEnd;
+        char quote = 0;
+        for (; gt < n; ++gt) {
+            const char c = p[gt];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (gt >= n || (open.empty() && rootSeen))
+            return false;
+        const bool empty = p[gt - 1] == '/';
+        const size_t depth = open.size();
+        rootSeen = true;
+        if (bodyOpen && depth == 2) {
+            child.start = k;
+            child.nameSize = nameEnd - nameStart;
+            if (empty) {
+                child.size = gt + 1 - k;
+                spans->push_back(child);
+                child.start = -1;
+            }
+        }
+        const bool isBody = depth == 1 && !bodyFound && name == kBody;
+        if (isBody)
+            bodyFound = true;
+        if (!empty) {
+            open.emplace_back(nameStart, nameEnd - nameStart);
+            if (isBody)
+                bodyOpen = true;
+        }
+        k = gt + 1;
+    }
+    return rootSeen && open.empty() && bodyFound;
+}
+
+}  // namespace
+
+std::optional<CSoapBody> CSoapBody::FromText(QByteArray utf8) {
+    CSoapBody body;
+    if (!IndexBodyChildren(utf8, &body.m_spans))
+        return std::nullopt;
+    body.m_text = std::make_shared<const QByteArray>(std::move(utf8));
+    return body;
+}
+
+int CSoapBody::Count() const {
+    return static_cast<int>(m_text ? m_spans.size() : m_children.size());
+}
+
 XmlNode CSoapBody::At(int n) const {
     if (n < 0 || n >= Count())
         return {};
-    return XmlNode(m_body.Document(), m_children[static_cast<size_t>(n)]);
+    if (!m_text)
+        return XmlNode(m_body.Document(), m_children[static_cast<size_t>(n)]);
+    // Parsed on its own: the element's tree lives as long as the node handed out.
+    const Span& span = m_spans[static_cast<size_t>(n)];
+    auto doc = std::make_shared<pugi::xml_document>();
+    if (!doc->load_buffer(m_text->constData() + span.start, static_cast<size_t>(span.size),
+                          pugi::parse_default, pugi::encoding_utf8))
+        return {};
+    const pugi::xml_node element = doc->document_element();
+    return element ? XmlNode(std::move(doc), element) : XmlNode();
+}
+
+XmlNode CSoapBody::FirstNamed(const QString& name) const {
+    if (!m_text)
+        return Child(m_body, name);
+    const QByteArray wanted = name.toUtf8();
+    for (size_t k = 0; k < m_spans.size(); ++k) {
+        const Span& span = m_spans[k];
+        if (QByteArrayView(m_text->constData() + span.start + 1, span.nameSize) == wanted)
+            return At(static_cast<int>(k));
+    }
+    return {};
 }
 
 QString GetAttribute(const XmlNode& element, const QString& name) {
@@ -262,7 +446,7 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
 }
 
 bool WriteConfigFromResponse(const CSoapBody& body, const QString& folder) {
-    const XmlNode download = Child(body.Node(), u"ns0:Download"_s);
+    const XmlNode download = body.FirstNamed(u"ns0:Download"_s);
     if (download.IsEmpty())
         return false;
     const int fileVersion = TruncateToInt(ParseNumber(ChildText(download, u"fileVersion"_s)));
@@ -367,7 +551,7 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
 bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
                               const QString& storageLocation, ProductCursor& cursor) {
     CCatalog catalog;
-    const XmlNode customers = Child(body.Node(), u"ns0:ArrayOfCust"_s);
+    const XmlNode customers = body.FirstNamed(u"ns0:ArrayOfCust"_s);
     const bool ok = VisitArray(body, customers, [&](const XmlNode& custNode, int custPos) {
         CCustomer* customer = catalog.AddCustomer(std::make_unique<CCustomer>());
         customer->CustNr = ChildNumber(custNode, u"custNr"_s);
@@ -422,30 +606,32 @@ bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
     return true;
 }
 
-int ParseResponse(const QString& answer, const QString& marker, const QString& storageLocation,
+int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor) {
-    XmlNode root;
+    std::optional<CSoapBody> body;
     {
-        QString text = answer;
+        QStringView text(answer);
         if (trim) {
             const qsizetype decl = text.indexOf(u"?>"_s);
             if (decl > 0)
-                text.remove(0, decl + 2);
+                text = text.sliced(decl + 2);
             const QString envelopeEnd = u"</env:Envelope>"_s;
             const qsizetype end = text.indexOf(envelopeEnd);
             if (end >= 0)
                 text.truncate(end + envelopeEnd.size());
         }
-        root = ParseXml(text);
+        // Indexed over its text, not parsed into one tree: the head of a
+        // large download would take several times its size as a tree.
+        body = CSoapBody::FromText(Utf8OfSize(text));
     }
-    const XmlNode body = Child(root, u"env:Body"_s);
-    if (body.IsEmpty()) {
+    answer.clear();
+    if (!body) {
         Log(storageLocation, u"The server's answer is not a SOAP envelope we can read"_s);
         return StatusDataError;
     }
 
     if (marker == HandshakeAction()) {
-        const std::optional<int> result = ResultOf(body, u"ns0:OrvikServerConnectResponse"_s);
+        const std::optional<int> result = ResultOf(*body, u"ns0:OrvikServerConnectResponse"_s);
         if (!result)
             Log(storageLocation, u"The handshake answer holds no result"_s);
         return result.value_or(StatusDataError);
@@ -453,7 +639,7 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
 
     int code = StatusSuccess;
     if (!isImport) {
-        const std::optional<int> result = ResultOf(body, u"ns0:mervoTransferCounts5Response"_s);
+        const std::optional<int> result = ResultOf(*body, u"ns0:mervoTransferCounts5Response"_s);
         if (!result) {
             // Without a result nobody knows the counts arrived: they stay.
             Log(storageLocation, u"The upload answer holds no result"_s);
@@ -461,17 +647,17 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
         }
         code = *result == -4 ? StatusSuccess : *result;
     } else {
-        const XmlNode status = Child(Child(body, u"ns0:MervoDownload"_s), u"statusCode"_s);
+        const XmlNode status = Child(body->FirstNamed(u"ns0:MervoDownload"_s), u"statusCode"_s);
         if (status.IsEmpty()) {
             Log(storageLocation, u"The download answer holds no status code"_s);
             return StatusDataError;
         }
         code = ParseInt(status.Text());
+        const XmlNode customers = body->FirstNamed(u"ns0:ArrayOfCust"_s);
         const XmlNode firstCustomer =
-            XmlNode(root.Document(),
-                    Child(body, u"ns0:ArrayOfCust"_s).Raw().find_child([](pugi::xml_node n) {
-                        return n.type() == pugi::node_element;
-                    }));
+            XmlNode(customers.Document(), customers.Raw().find_child([](pugi::xml_node n) {
+                return n.type() == pugi::node_element;
+            }));
         if (GetAttribute(firstCustomer, u"href"_s).isEmpty() && code == StatusSuccess)
             code = StatusNoCustomers;
     }
@@ -480,7 +666,7 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
 
     DeviceFs& fs = Platform::Fs();
     if (isImport) {
-        const CSoapBody indexed(body);
+        const CSoapBody& indexed = *body;
         const QString incoming = IncomingFolder(storageLocation);
         RemoveFolder(incoming);
         fs.makeDir(incoming);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Reading the server's answers and turning a download into the device's files.
@@ -34,20 +35,38 @@ struct ProductCursor {
 
 // The body of an answer with its element children indexed once, so that a
 // reference resolves in constant time (a large laundry's answer has hundreds
-// of thousands of body elements).
+// of thousands of body elements). Built either on a parsed tree, or on the
+// text of a whole envelope: then no tree of the whole body is ever built,
+// only the position of each child is kept and a child is parsed when it is
+// asked for, so a download's memory stays near the size of its text.
 class CSoapBody {
 public:
     CSoapBody() = default;
     explicit CSoapBody(const XmlNode& body);
+    // The body of the envelope in utf8 (the first env:Body child of the root
+    // element); nothing when the text is not well-formed as far as a scan of
+    // its tags and their nesting tells (each child is parsed in full when
+    // it is asked for, and is empty then if it does not parse).
+    static std::optional<CSoapBody> FromText(QByteArray utf8);
 
-    const XmlNode& Node() const { return m_body; }
-    int Count() const { return static_cast<int>(m_children.size()); }
+    int Count() const;
     // The body's element child at position n (from 0); empty when out of range.
     XmlNode At(int n) const;
+    // The body's first element child with that tag; empty when there is none.
+    XmlNode FirstNamed(const QString& name) const;
+
+    // Where a child's text lies in the envelope's text.
+    struct Span {
+        qsizetype start = 0;
+        qsizetype size = 0;
+        qsizetype nameSize = 0;  // the tag name follows the "<" at start
+    };
 
 private:
     XmlNode m_body;
     std::vector<pugi::xml_node> m_children;
+    std::shared_ptr<const QByteArray> m_text;
+    std::vector<Span> m_spans;
 };
 
 // The attribute's text; empty when the element or the attribute is missing.
@@ -67,7 +86,9 @@ int ReferenceNumber(const XmlNode& reference);
 // file. A download with status 0 writes the new data set into the backup
 // folder (switched over only once every file is written), deletes the
 // working files first when deleteExisting, and deletes the download file.
-int ParseResponse(const QString& answer, const QString& marker, const QString& storageLocation,
+// The answer is taken by value: a caller that hands over the only copy
+// (std::move) has its memory released as soon as it has been indexed.
+int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor);
 
 // The download's files, written into folder (a device folder ending in "\").

@@ -381,3 +381,34 @@ TEST(SoapAnswer, ReferencesAndBodyPositions) {
     EXPECT_TRUE(GetAttribute(GetBodyChild(body, 2), u"name"_s).isEmpty());
     EXPECT_TRUE(GetBodyChild(body, -1).IsEmpty());
 }
+
+TEST(SoapAnswer, BodyIndexedOverItsText) {
+    const auto body = CSoapBody::FromText(
+        "<?xml version=\"1.0\"?><!-- <x> --><env:Envelope><env:Header><a/></env:Header>"
+        "<env:Body>\r\n<a id=\"ID0\" t='1>2'><b><![CDATA[</a><c>]]></b><!-- </a> --></a>"
+        "<e id=\"ID1\"/>\r\n<a id=\"ID2\">&amp;</a ></env:Body><env:Body><f/></env:Body>"
+        "</env:Envelope>");
+    ASSERT_TRUE(body);
+    ASSERT_EQ(body->Count(), 3);
+    EXPECT_EQ(GetAttribute(body->At(0), u"t"_s), u"1>2"_s);
+    EXPECT_EQ(ChildText(body->At(0), u"b"_s), u"</a><c>"_s);
+    EXPECT_EQ(GetAttribute(body->At(1), u"id"_s), u"ID1"_s);
+    EXPECT_EQ(body->At(2).Text(), u"&"_s);
+    EXPECT_TRUE(body->At(3).IsEmpty());
+    EXPECT_EQ(GetAttribute(body->FirstNamed(u"a"_s), u"id"_s), u"ID0"_s);
+    EXPECT_TRUE(body->FirstNamed(u"f"_s).IsEmpty());
+
+    for (const char* broken :
+         {"", "<env:Envelope><env:Body></env:Body>", "<env:Envelope><env:Body><a></b></env:Body>",
+          "<env:Envelope><env:Body><a>x</env:Body></env:Envelope>",
+          "<env:Envelope><env:Body><a x=\"1></a></env:Body></env:Envelope>",
+          "<env:Envelope><env:Body><!-- x </env:Body></env:Envelope>",
+          "<env:Envelope><env:Body/></env:Envelope><second/>",
+          "<env:Envelope><other/></env:Envelope>", "<env:Envelope><env:Body><a></a"}) {
+        EXPECT_FALSE(CSoapBody::FromText(broken)) << broken;
+    }
+    // An element that passes the scan but not the parser is empty when asked for.
+    const auto bad = CSoapBody::FromText("<e><env:Body><a x=1/></env:Body></e>");
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(bad->At(0).IsEmpty());
+}
