@@ -20,7 +20,9 @@ CMervoDoc::CMervoDoc()
     m_commands[Screen::Settings] = {entry(Cmd::Ok, "Ok"), entry(Cmd::Cancel, "Cancel")};
     m_commands[Screen::CustDay] = {entry(Cmd::Department, "Departments")};
     m_commands[Screen::DeptCP] = {entry(Cmd::Products, "Products"), entry(Cmd::Export, "Export"),
-                                  entry(Cmd::Print, "Print")};
+                                  entry(Cmd::Print, "Print"),
+                                  CCommandEntry{Cmd::Review, QStringLiteral("Review"), true, 1020,
+                                                QStringLiteral("F3")}};
     m_commands[Screen::Prod] = {entry(Cmd::NextProduct, "Next Product"), entry(Cmd::Up, "Up"),
                                 entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
                                 entry(Cmd::AllDown, "All down")};
