@@ -223,7 +223,8 @@ void CMainFrame::BuildScreenMenu(int screen) {
     }
     for (int i : shown) {
         const CCommandEntry& entry = table[i];
-        const QString key = QString::number(entry.textKey ? std::uint32_t(entry.textKey) : entry.id);
+        const QString key =
+            QString::number(entry.textKey ? std::uint32_t(entry.textKey) : entry.id);
         QString text = m_doc->Text(key, entry.defaultText);
         if (!entry.key.isEmpty())
             text += u'\t' + entry.key;

@@ -27,8 +27,8 @@ struct ReviewLine {
     int cpLine = 0;  // line of the consumption point on the department screen
 
     // Heading
-    QString key;   // "DeptNr-CPNr"
-    QString name;  // "DeptName-CPName"
+    QString key;     // "DeptNr-CPNr"
+    QString name;    // "DeptName-CPName"
     int status = 0;  // CP status code, as the department screen shows it
 
     // Product

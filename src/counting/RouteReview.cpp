@@ -107,7 +107,9 @@ RouteReview::RouteReview(const QString& title, std::vector<ReviewLine> lines, in
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setFont(ArialFont(m_list, 11, false));
+    // Two sizes of one product differ at the end of the name.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setItemDelegateForColumn(ColMark, new HeadingDelegate(m_list));
     Place(m_list, 0, 20, kWidth, 206);
 
@@ -127,23 +129,26 @@ RouteReview::RouteReview(const QString& title, std::vector<ReviewLine> lines, in
     // The numbers keep their room ("-9999" and the caption); the product
     // name takes what is left.
     const QFontMetrics metrics(m_list->font());
-    int numberWidth = metrics.horizontalAdvance(QStringLiteral("-9999")) + 8;
+    int numberWidth = metrics.horizontalAdvance(QStringLiteral("-9999")) + 6;
     for (int c = ColCount; c <= ColOrder; ++c)
-        numberWidth = std::max(numberWidth, metrics.horizontalAdvance(header->text(c)) + 8);
+        numberWidth = std::max(numberWidth, metrics.horizontalAdvance(header->text(c)) + 6);
     for (int c = 0; c < ColumnCount; ++c)
-        columns->setSectionResizeMode(c, c == ColProduct ? QHeaderView::Stretch
-                                                          : QHeaderView::Fixed);
-    m_list->setColumnWidth(ColMark, metrics.horizontalAdvance(QStringLiteral("+-?")) + 6);
+        columns->setSectionResizeMode(c,
+                                      c == ColProduct ? QHeaderView::Stretch : QHeaderView::Fixed);
+    // A line has two marks at most: an order item has no count.
+    QFont bold = m_list->font();
+    bold.setBold(true);
+    m_list->setColumnWidth(ColMark,
+                           QFontMetrics(bold).horizontalAdvance(QStringLiteral("+-")) + 12);
     for (int c = ColCount; c <= ColOrder; ++c) m_list->setColumnWidth(c, numberWidth);
 
     m_legend = new QLabel(this);
     m_legend->setObjectName(QStringLiteral("legend"));
     m_legend->setFont(ArialFont(m_legend, 11, false));
     m_legend->setTextFormat(Qt::PlainText);
-    m_legend->setText(
-        u"+  "_s + m_text(1023, QStringLiteral("count above twice the norm")) + u"\n-  "_s +
-        m_text(1024, QStringLiteral("negative order")) + u"\n?  "_s +
-        m_text(1025, QStringLiteral("order item not counted")));
+    m_legend->setText(u"+  "_s + m_text(1023, QStringLiteral("count above twice the norm")) +
+                      u"\n-  "_s + m_text(1024, QStringLiteral("negative order")) + u"\n?  "_s +
+                      m_text(1025, QStringLiteral("order item not counted")));
     Place(m_legend, 4, 228, kWidth - 8, 44);
 
     m_back = CountingUi::IconButton(this, 1030, IconBack, IconBackPressed, IconBackDisabled);
@@ -187,17 +192,16 @@ void RouteReview::Fill(int startLine) {
                     start = item;
                 break;
             case ReviewLine::Unreadable:
-                item->setText(ColMark,
-                              m_text(1026, QStringLiteral("The products cannot be read")));
+                item->setText(ColMark, m_text(1026, QStringLiteral("The products cannot be read")));
                 item->setForeground(ColMark, markColour);
                 m_list->setFirstColumnSpanned(row, QModelIndex(), true);
                 break;
             case ReviewLine::Product: {
                 item->setText(ColMark, MarkText(line.marks));
                 item->setText(ColProduct, line.product);
-                item->setToolTip(ColProduct,
-                                 line.code.isEmpty() ? line.product
-                                                     : line.code + u"  "_s + line.product);
+                item->setToolTip(ColProduct, line.code.isEmpty()
+                                                 ? line.product
+                                                 : line.code + u"  "_s + line.product);
                 item->setText(ColCount, line.count);
                 item->setText(ColNorm, line.norm);
                 item->setText(ColOrder, line.order);
@@ -213,11 +217,11 @@ void RouteReview::Fill(int startLine) {
             }
         }
     }
-    m_summary->setText(m_marked == 0 ? m_text(1027, QStringLiteral("Nothing to check"))
-                       : m_marked == 1
-                           ? m_text(1028, QStringLiteral("1 line to check"))
-                           : m_text(1029, QStringLiteral("%1 lines to check"))
-                                 .arg(QString::number(m_marked)));
+    m_summary->setText(
+        m_marked == 0 ? m_text(1027, QStringLiteral("Nothing to check"))
+        : m_marked == 1
+            ? m_text(1028, QStringLiteral("1 line to check"))
+            : m_text(1029, QStringLiteral("%1 lines to check")).arg(QString::number(m_marked)));
     if (start) {
         m_list->setCurrentItem(start);
         m_list->scrollToItem(start, QAbstractItemView::PositionAtTop);

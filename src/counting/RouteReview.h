@@ -28,8 +28,8 @@ public:
 
     // title: the route the lines belong to. The line of consumption point
     // startLine is the current one and shown first.
-    RouteReview(const QString& title, std::vector<ReviewLine> lines, int startLine,
-                TextLookup text, QWidget* parent);
+    RouteReview(const QString& title, std::vector<ReviewLine> lines, int startLine, TextLookup text,
+                QWidget* parent);
 
     QTreeWidget* List() const { return m_list; }
     CIconButton* BackButton() const { return m_back; }

@@ -47,12 +47,12 @@ TEST(ReviewLinesTest, MarksWhatNeedsASecondLook) {
     };
     const Case cases[] = {
         {"N", 10, "8", true, "8", "2", ""},
-        {"N", 10, "20", true, "20", "-10", "-"},     // twice the norm is not above it
+        {"N", 10, "20", true, "20", "-10", "-"},  // twice the norm is not above it
         {"N", 10, "21", true, "21", "-11", "+-"},
         {"N", 10, "0", true, "0", "10", ""},
-        {"N", 0, "1", true, "1", "-1", "+-"},        // stock of a product without a norm
+        {"N", 0, "1", true, "1", "-1", "+-"},  // stock of a product without a norm
         {"N", 0, "0", true, "0", "0", ""},
-        {"N", 10, "", false, "", "", ""},            // not counted yet: not listed
+        {"N", 10, "", false, "", "", ""},  // not counted yet: not listed
         {"Y", 0, "", true, "", "", "?"},
         {"Y", 4, "6", true, "", "6", ""},
         {"Y", 0, "-3", true, "", "-3", "-"},
@@ -67,9 +67,9 @@ TEST(ReviewLinesTest, MarksWhatNeedsASecondLook) {
     int k = 0;
     for (const Case& c : cases) {
         ++k;
-        cp->AddProduct(k, QStringLiteral("P%1").arg(k), QStringLiteral("Item %1").arg(k),
-                       QString(), QString(), QString::fromLatin1(c.o), c.n,
-                       QString::fromLatin1(c.q), QStringLiteral("N"), 0, -1);
+        cp->AddProduct(k, QStringLiteral("P%1").arg(k), QStringLiteral("Item %1").arg(k), QString(),
+                       QString(), QString::fromLatin1(c.o), c.n, QString::fromLatin1(c.q),
+                       QStringLiteral("N"), 0, -1);
     }
     dept->AddCP(std::move(cp));
     data.AddDept(std::move(dept));
@@ -162,12 +162,9 @@ TEST_F(ReviewTest, KeysOpenAndCloseItOverTheSameLineChangingNoFile) {
         EXPECT_TRUE(review->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), review->List());
         const QStringList expected = {
-            "12-5  Surgery-Cupboard",
-            "+-|Bed sheet 160x260|25|10|-15",
-            "|Pillow case 60x80|12|20|8",
-            "?|Blanket 150x220||0",
-            "12-6  Surgery-Trolley",
-            "3-1  Maternity-Store",
+            "12-5  Surgery-Cupboard",      "+-|Bed sheet 160x260|25|10|-15",
+            "|Pillow case 60x80|12|20|8",  "?|Blanket 150x220||0",
+            "12-6  Surgery-Trolley",       "3-1  Maternity-Store",
             "The products cannot be read",
         };
         EXPECT_EQ(ReviewRows(), expected);
@@ -204,6 +201,24 @@ TEST_F(ReviewTest, KeysOpenAndCloseItOverTheSameLineChangingNoFile) {
     // Still the department screen's own keys afterwards.
     Key(Qt::Key_Up);
     EXPECT_EQ(CurrentLine(), 1);
+}
+
+// With scanning on the scan field has the focus: F3 is not typed into it,
+// and the focus returns to it.
+TEST_F(ReviewTest, OpensFromTheScanFieldAndGivesItTheFocusBack) {
+    doc->Props.ScanDepartmentID = QStringLiteral("Y");
+    CDeptCPView* view = OpenDepartments();
+    ASSERT_NE(view, nullptr);
+    Type("12");
+    ASSERT_TRUE(view->ScanField()->hasFocus());
+    device.prompts().clear();
+    ASSERT_NE(OpenReview(), nullptr);
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Review(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->ScanField());
+    EXPECT_EQ(view->ScanField()->text(), QStringLiteral("12"));
+    EXPECT_TRUE(device.prompts().shown.isEmpty());
 }
 
 // Allocation has no order quantity: no review there.
