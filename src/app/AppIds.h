@@ -49,6 +49,9 @@ enum : std::uint32_t {
     Print = 32819,
     First = 32800,
     Last = 32819,
+    // Outside the numbered range: the read-only review of the route's
+    // counts (department screen, order task).
+    Review = 32820,
     About = 57664,
     Exit = 57665,
 };

@@ -206,22 +206,35 @@ void CMainFrame::BuildScreenMenu(int screen) {
     const QList<CCommandEntry>& table = m_doc->CommandTable(screen);
     n = std::min<int>(n, table.size());
 
-    QList<QAction*> added;
-    for (int i = n - 1; i >= 0; --i) {
+    QList<int> shown;
+    for (int i = 0; i < n; ++i) {
         // While a count date is chosen the product screen offers only its
         // first and last commands.
         if (screen == Screen::Prod && m_doc->CountDate != 0 && i != 0 && i != n - 1)
             continue;
+        shown.append(i);
+    }
+    // The review of the counts belongs to the order task only: allocation
+    // has no order quantity.
+    if (screen == Screen::DeptCP && m_doc->Task == 0) {
+        for (int i = n; i < table.size(); ++i)
+            if (table[i].id == Cmd::Review)
+                shown.append(i);
+    }
+    for (int i : shown) {
         const CCommandEntry& entry = table[i];
-        auto* action =
-            new QAction(m_doc->Text(QString::number(entry.id), entry.defaultText), m_actionsMenu);
+        const QString key =
+            QString::number(entry.textKey ? std::uint32_t(entry.textKey) : entry.id);
+        QString text = m_doc->Text(key, entry.defaultText);
+        if (!entry.key.isEmpty())
+            text += u'\t' + entry.key;
+        auto* action = new QAction(text, m_actionsMenu);
         action->setProperty(kCommandProperty, static_cast<uint>(entry.id));
         const std::uint32_t id = entry.id;
         connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
         action->setEnabled(entry.enabled);
-        added.prepend(action);
+        m_actionsMenu->addAction(action);
     }
-    m_actionsMenu->addActions(added);
     m_screen = screen;
     UpdateCommandStates();
 }
@@ -232,7 +245,7 @@ void CMainFrame::UpdateCommandStates() {
         if (action->isSeparator())
             continue;
         const std::uint32_t id = action->property(kCommandProperty).toUInt();
-        if (id < Cmd::First || id > Cmd::Last)
+        if ((id < Cmd::First || id > Cmd::Last) && id != Cmd::Review)
             continue;
         bool enabled = false;
         if (id == Cmd::Back)
@@ -262,6 +275,12 @@ void CMainFrame::RouteCommand(std::uint32_t command) {
     }
     if (command == Cmd::Exit) {
         OnExit();
+        return;
+    }
+    // The screen shows the review over itself; no screen changes.
+    if (command == Cmd::Review) {
+        if (m_view)
+            m_view->HandleCommand(command);
         return;
     }
     if (command < Cmd::First || command > Cmd::Last)
@@ -659,6 +678,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             if (!m_leftRightNav)
                 return false;
             OnScreenCommand(Cmd::Advance);
+            return true;
+        case Qt::Key_F3:
+            // The review, where the Actions menu offers it.
+            if (m_screen != Screen::DeptCP)
+                return false;
+            ExecuteCommand(Cmd::Review);
             return true;
         default:
             return false;

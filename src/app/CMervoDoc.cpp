@@ -13,14 +13,15 @@ CMervoDoc::CMervoDoc()
       m_secondCatalog(std::make_unique<CCatalog>()),
       m_custData(std::make_unique<CCustomerData>()) {
     auto entry = [](std::uint32_t id, const char* text) {
-        return CCommandEntry{id, QString::fromLatin1(text), true};
+        return CCommandEntry{id, QString::fromLatin1(text), true, 0, QString()};
     };
     m_commands[Screen::Start] = {entry(Cmd::Start, "Start"), entry(Cmd::Import, "Import"),
                                  entry(Cmd::Settings, "Settings")};
     m_commands[Screen::Settings] = {entry(Cmd::Ok, "Ok"), entry(Cmd::Cancel, "Cancel")};
     m_commands[Screen::CustDay] = {entry(Cmd::Department, "Departments")};
-    m_commands[Screen::DeptCP] = {entry(Cmd::Products, "Products"), entry(Cmd::Export, "Export"),
-                                  entry(Cmd::Print, "Print")};
+    m_commands[Screen::DeptCP] = {
+        entry(Cmd::Products, "Products"), entry(Cmd::Export, "Export"), entry(Cmd::Print, "Print"),
+        CCommandEntry{Cmd::Review, QStringLiteral("Review"), true, 1020, QStringLiteral("F3")}};
     m_commands[Screen::Prod] = {entry(Cmd::NextProduct, "Next Product"), entry(Cmd::Up, "Up"),
                                 entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
                                 entry(Cmd::AllDown, "All down")};

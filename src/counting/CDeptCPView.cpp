@@ -10,6 +10,7 @@
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
+#include "counting/RouteReview.h"
 #include "counting/ScanCode.h"
 #include "counting/StatusCell.h"
 #include "platform/Platform.h"
@@ -31,6 +32,7 @@
 
 using CountingUi::ArialFont;
 using CountingUi::Place;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -432,6 +434,45 @@ void CDeptCPView::OnExport() {
 
 void CDeptCPView::OnPrint() {
     Frame()->OnScreenCommand(Cmd::Print);
+}
+
+bool CDeptCPView::HandleCommand(std::uint32_t command) {
+    if (command != Cmd::Review)
+        return false;
+    OpenReview();
+    return true;
+}
+
+void CDeptCPView::OpenReview() {
+    CMervoDoc* doc = GetDocument();
+    if (Frame()->findChild<RouteReview*>())
+        return;
+    const CCustomerData& data = doc->CustData();
+    std::vector<ReviewLine> lines;
+    {
+        WaitCursor wait(Platform::Ui());
+        lines = BuildReviewLines(data);
+    }
+    QString title = doc->Text(1020, QStringLiteral("Review"));
+    if (!data.CustName.isEmpty())
+        title += u": "_s + data.CustName;
+    if (!data.RouteDesc.isEmpty())
+        title += u", "_s + data.RouteDesc;
+    // Window-modal over the frame: this screen and its selected line stay
+    // as they are, and nothing behind it runs until it is closed.
+    auto* review = new RouteReview(
+        title, std::move(lines), doc->DeptLineIndex,
+        [doc](int key, const QString& text) { return doc->Text(key, text); }, Frame());
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    connect(review, &QDialog::finished, this, [this] {
+        // The keys belong to this screen again.
+        Frame()->activateWindow();
+        if (ScanEnabled())
+            m_scan->setFocus();
+        else
+            m_list->setFocus();
+    });
+    review->open();
 }
 
 bool CDeptCPView::eventFilter(QObject* watched, QEvent* event) {

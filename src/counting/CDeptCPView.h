@@ -38,6 +38,8 @@ public:
     void TakeTypedId(bool fromReturnKey) override;
     void ListStep(int delta, std::uint32_t tag) override;
     bool AllDoneCheck() override;
+    // Review: shows the route's counts over this screen, read-only.
+    bool HandleCommand(std::uint32_t command) override;
     void StoreColumnRatio() override;
 
     // Selects row r (its numbers become the picked line).
@@ -62,6 +64,7 @@ private:
     void OnBack();
     void OnExport();
     void OnPrint();
+    void OpenReview();
     bool ScanEnabled() const;
     void Log(const QString& text) const;
     QString Ratio() const;

@@ -15,5 +15,7 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ListControls.h
     ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.h
+    ${CMAKE_CURRENT_LIST_DIR}/RouteReview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RouteReview.h
     ${CMAKE_CURRENT_LIST_DIR}/StatusCell.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusCell.h)

@@ -383,6 +383,25 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
     return 0;
 }
 
+int CCustomerData::ReadProducts(const CDept& dept, const CCP& cp, CCP* into) const {
+    const QString name = ProductsFileName(dept.DeptID, cp.CPID);
+    if (name.isEmpty() || !into)
+        return -1;
+    DeviceFs& fs = Platform::Fs();
+    const QString working = WorkingFolder(m_storagePrefix) + name;
+    const bool fromBackup = !fs.exists(working);
+    QByteArray bytes;
+    if (!fs.readAll(fromBackup ? BackupFolder(m_storagePrefix) + name : working, &bytes))
+        return -1;
+    // A damaged working file is not passed over for the backup copy: that
+    // would show a counted CP as uncounted.
+    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    if (root.IsEmpty())
+        return -1;
+    FillProducts(root, fromBackup, *into);
+    return 0;
+}
+
 bool CCustomerData::SaveProducts(double deptId, double cpId) {
     const QString name = ProductsFileName(deptId, cpId);
     if (name.isEmpty())

@@ -98,6 +98,11 @@ public:
     bool SaveProducts(double deptId, double cpId);
     // Deletes the CP's working product file; a missing file is no error.
     void DeleteProductsFile(double deptId, double cpId);
+    // Reads the CP's products from its file into the empty CP into, as
+    // LoadProducts would find them, but only reads: no file is restored,
+    // written or set aside and nothing is marked changed. -1 when neither
+    // file exists or the one found does not parse.
+    int ReadProducts(const CDept& dept, const CCP& cp, CCP* into) const;
 
     CDept* FindDept(double deptId) const;
     CDept* FindDeptByNr(double deptNr) const;

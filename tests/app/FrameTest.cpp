@@ -55,7 +55,7 @@ TEST_F(FrameTest, ActionsMenuFollowsSettingsTaskAndCountDate) {
          Ids({Cmd::NextAllocate, Cmd::Up, Cmd::AllUp, Cmd::Down, Cmd::AllDown})},
         {Screen::Allocate, "N", "N", 1, 0, Ids({Cmd::NextAllocate})},
         {Screen::DeptCP, "N", "Y", 1, 0, Ids({Cmd::Products, Cmd::Export, Cmd::Print})},
-        {Screen::DeptCP, "N", "Y", 0, 0, Ids({Cmd::Products, Cmd::Export})},
+        {Screen::DeptCP, "N", "Y", 0, 0, Ids({Cmd::Products, Cmd::Export, Cmd::Review})},
         {Screen::DeptCP, "N", "N", 1, 0, Ids({Cmd::Products, Cmd::Export})},
         {Screen::CustDay, "Y", "Y", 1, 0, Ids({Cmd::Department})},
         {Screen::Settings, "Y", "Y", 1, 0, Ids({Cmd::Ok, Cmd::Cancel})},
