@@ -679,6 +679,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
                 return false;
             OnScreenCommand(Cmd::Advance);
             return true;
+        case Qt::Key_F1:
+        case Qt::Key_F2: {
+            // The handheld's two hardware soft keys: App and Actions. The menu
+            // opens after this key event is done, not inside the filter.
+            QToolButton* soft = m_softKeys[key->key() == Qt::Key_F1 ? 0 : 1];
+            if (!soft || soft->isHidden() || !soft->isEnabled())
+                return false;
+            QMetaObject::invokeMethod(soft, &QToolButton::showMenu, Qt::QueuedConnection);
+            return true;
+        }
         case Qt::Key_F3:
             // The review, where the Actions menu offers it.
             if (m_screen != Screen::DeptCP)

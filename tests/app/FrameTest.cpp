@@ -309,6 +309,32 @@ TEST_F(FrameTest, NoCommandOrKeyLeavesTheFrameWithoutAScreen) {
     }
 }
 
+TEST_F(FrameTest, F1AndF2OpenTheSoftKeyMenusFromTheKeypad) {
+    ASSERT_TRUE(frame.Start());
+    frame.show();
+    // What is open once the key has been handled; closed again at once.
+    auto openedBy = [&](int key) {
+        QWidget* opened = nullptr;
+        PressKey(frame.ActiveView(), key);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                opened = QApplication::activePopupWidget();
+                if (opened)
+                    opened->hide();
+            },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        return opened;
+    };
+    EXPECT_EQ(openedBy(Qt::Key_F1), frame.SoftKey(0)->menu());
+    EXPECT_EQ(openedBy(Qt::Key_F2), frame.SoftKey(1)->menu());
+    // The Actions key is hidden on the task selection screen: F2 opens nothing there.
+    frame.SoftKey(1)->hide();
+    EXPECT_EQ(openedBy(Qt::Key_F2), nullptr);
+    EXPECT_EQ(openedBy(Qt::Key_F1), frame.SoftKey(0)->menu());
+}
+
 TEST_F(FrameTest, SoftKeyMenusOpenUpwardsInsideTheScreen) {
     ASSERT_TRUE(frame.Start());
     frame.move(100, 100);
