@@ -54,6 +54,7 @@ int Import(const QString& path) {
     FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
     DeviceLocale locale(QLocale::c());
     Platform::Install(&fs, &clock, &locale, nullptr);
+    fs.makeDir(QStringLiteral("\\Linen_XML"));  // one level at a time, as on the handheld
     fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML"));
     fs.makeDir(QStringLiteral("\\Linen_XML\\Log"));
 
@@ -70,15 +71,15 @@ int Import(const QString& path) {
     stream.Finish();
     download.close();
     const qint64 streamMs = timer.elapsed();
-    const qsizetype headChars = stream.Head().size();
+    const qsizetype headBytes = stream.HeadBytes();
     ProductCursor cursor;
-    const int code =
-        ParseResponse(stream.TakeHead(), QStringLiteral("\\Linen_XML\\Backup_XML\\Download.xml"),
-                      QString(), true, false, false, cursor);
+    const int code = ParseResponse(stream.TakeHeadUtf8(),
+                                   QStringLiteral("\\Linen_XML\\Backup_XML\\Download.xml"),
+                                   QString(), true, false, false, cursor);
     const qint64 ms = timer.elapsed();
     const int files = QDir(fs.hostPath(QStringLiteral("\\Linen_XML\\Backup_XML"))).count() - 2;
     std::printf("%lld %ld %d %d %lld %lld\n", static_cast<long long>(ms), PeakKb(), code, files,
-                static_cast<long long>(streamMs), static_cast<long long>(headChars));
+                static_cast<long long>(streamMs), static_cast<long long>(headBytes));
     return code == 0 ? 0 : 2;
 }
 

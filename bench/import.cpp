@@ -167,7 +167,7 @@ int OfflineImport(int argc, char** argv, const char* answerFile, const char* dev
     download.close();
     ProductCursor cursor;
     const int status =
-        ParseResponse(stream.TakeHead(), BackupFolder(prefix) + QStringLiteral("Download.xml"),
+        ParseResponse(stream.TakeHeadUtf8(), BackupFolder(prefix) + QStringLiteral("Download.xml"),
                       prefix, true, false, false, cursor);
     return status == 0 ? 0 : 4;
 }

@@ -239,12 +239,16 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
         return false;
     }
     m_transport.Close();
-    QString text = CHttpTransport::GetResponseText(answer);
-    if (IsFault(text, storageLocation, isImport))
-        return false;
-    // The text is the one copy from here on: the reader releases it early.
+    // A streamed download's head stays UTF-8 all the way to the reader, which
+    // releases it once indexed: it is the one copy of a large answer.
     const bool streamed = answer.streamed;
+    QByteArray head = std::move(answer.head);
+    QString text = std::move(answer.text);
     answer.Clear();
+    if (streamed ? head.indexOf("env:Fault") > 0 &&
+                       IsFault(QString::fromUtf8(head), storageLocation, isImport)
+                 : IsFault(text, storageLocation, isImport))
+        return false;
 
     const QString backup = BackupFolder(StoragePrefix(storageLocation));
     const QString resultPath = backup + (isImport ? u"Download.xml"_s : u"Upload.xml"_s);
@@ -258,7 +262,7 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     int code = 0;
     if (streamed) {
         m_cursor.Reset();
-        code = ParseResponse(std::move(text), resultPath, storageLocation, isImport, deleteExisting,
+        code = ParseResponse(std::move(head), resultPath, storageLocation, isImport, deleteExisting,
                              false, m_cursor);
     } else {
         code = ParseResponse(std::move(text), resultPath, storageLocation, isImport, deleteExisting,

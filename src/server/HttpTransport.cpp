@@ -367,7 +367,7 @@ bool CHttpTransport::SendRequest(CSoapResponse& response, const CSoapRequest& re
     if (!RunStep(step, timeoutMs, timeoutError))
         return false;
     if (download) {
-        response.text = step->download->TakeHead();
+        response.head = step->download->TakeHeadUtf8();
         response.streamed = true;
         response.downloadPath = downloadPath;
     } else {

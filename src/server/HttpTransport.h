@@ -65,7 +65,9 @@ public:
     bool SendRequest(CSoapResponse& response, const CSoapRequest& request, const QString& action);
 
     // The answer text.
-    static QString GetResponseText(const CSoapResponse& response) { return response.text; }
+    static QString GetResponseText(const CSoapResponse& response) {
+        return response.streamed ? QString::fromUtf8(response.head) : response.text;
+    }
 
     unsigned GetLastError() const { return m_lastError; }
     // The server's or libcurl's own words on the last failure, for the log

@@ -608,23 +608,26 @@ bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
 
 int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor) {
-    std::optional<CSoapBody> body;
-    {
-        QStringView text(answer);
-        if (trim) {
-            const qsizetype decl = text.indexOf(u"?>"_s);
-            if (decl > 0)
-                text = text.sliced(decl + 2);
-            const QString envelopeEnd = u"</env:Envelope>"_s;
-            const qsizetype end = text.indexOf(envelopeEnd);
-            if (end >= 0)
-                text.truncate(end + envelopeEnd.size());
-        }
-        // Indexed over its text, not parsed into one tree: the head of a
-        // large download would take several times its size as a tree.
-        body = CSoapBody::FromText(Utf8OfSize(text));
-    }
+    QByteArray utf8 = Utf8OfSize(answer);
     answer.clear();
+    return ParseResponse(std::move(utf8), marker, storageLocation, isImport, deleteExisting, trim,
+                         cursor);
+}
+
+int ParseResponse(QByteArray answer, const QString& marker, const QString& storageLocation,
+                  bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor) {
+    if (trim) {
+        const qsizetype decl = answer.indexOf("?>");
+        if (decl > 0)
+            answer.remove(0, decl + 2);
+        constexpr QByteArrayView envelopeEnd("</env:Envelope>");
+        const qsizetype end = answer.indexOf(envelopeEnd);
+        if (end >= 0)
+            answer.truncate(end + envelopeEnd.size());
+    }
+    // Indexed over its text, not parsed into one tree: the head of a large
+    // download would take several times its size as a tree.
+    const std::optional<CSoapBody> body = CSoapBody::FromText(std::move(answer));
     if (!body) {
         Log(storageLocation, u"The server's answer is not a SOAP envelope we can read"_s);
         return StatusDataError;

@@ -90,6 +90,9 @@ int ReferenceNumber(const XmlNode& reference);
 // (std::move) has its memory released as soon as it has been indexed.
 int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor);
+// The same for an answer kept as UTF-8, as the head of a streamed download is.
+int ParseResponse(QByteArray answer, const QString& marker, const QString& storageLocation,
+                  bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor);
 
 // The download's files, written into folder (a device folder ending in "\").
 // Each answers false when the data are broken or a file could not be

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The answer of one request. For a download only the head of the answer (the
@@ -7,7 +8,11 @@
 // download file while they arrived.
 class CSoapResponse {
 public:
+    // The answer; for a streamed download the head is in head instead.
     QString text;
+    // Streamed: the head of the answer as UTF-8 (the head of a large
+    // laundry's download is tens of megabytes, twice that as UTF-16).
+    QByteArray head;
     // Set when the transport streamed a download into downloadPath.
     bool streamed = false;
     // Device path of the download file (soapDownload.xml) when streamed.
@@ -15,6 +20,7 @@ public:
 
     void Clear() {
         text.clear();
+        head.clear();
         streamed = false;
         downloadPath.clear();
     }

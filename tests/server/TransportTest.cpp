@@ -176,7 +176,7 @@ TEST_F(TransportTest, DownloadArrivesInPiecesAndTheProductsGoToTheFile) {
                              .replace(u"<plantName>"_s, u"<plantName >"_s)
                              .replace(u"<statusCode>"_s, u"<statusCode >"_s) +
                          u"</env:Body></env:Envelope>"_s;
-    EXPECT_EQ(response.text, head);
+    EXPECT_EQ(CHttpTransport::GetResponseText(response), head);
     EXPECT_EQ(device.read(u"\\Linen_XML\\Backup_XML\\soapDownload.xml"_s),
               Utf16Le(QString::fromUtf8("<ns0:Prd id=\"ID3\" ><d >Caf\xc3\xa9</d></ns0:Prd>"
                                         "</env:Body></env:Envelope>")));
