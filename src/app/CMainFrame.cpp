@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -642,6 +643,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         if (auto* menu = qobject_cast<QMenu*>(watched))
             PlaceMenuAboveKey(menu);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Hide && qobject_cast<QDialog*>(watched) &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+        // Without a window manager (a kiosk handheld) nobody gives the focus
+        // back when a dialog closes, and the keypad would type into nothing.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !QApplication::activeWindow() &&
+                    !QApplication::activeModalWidget())
+                    activateWindow();
+            },
+            Qt::QueuedConnection);
         return QMainWindow::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress || !OwnsKeyTarget(watched))

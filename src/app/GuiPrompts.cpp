@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -52,7 +53,15 @@ protected:
 }  // namespace
 
 QWidget* GuiPrompts::Owner() {
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // No window has the focus (a dialog just closed and no window manager
+    // passed it on): the program's main window still owns the next dialog.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return nullptr;
 }
 
 int GuiPrompts::messageBox(const QString& caption, const QString& text, Icon icon,
