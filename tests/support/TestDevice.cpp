@@ -1,5 +1,6 @@
 #include "support/TestDevice.h"
 
+#include "config/Log.h"
 #include "config/Properties.h"
 #include "platform/Platform.h"
 
@@ -15,6 +16,9 @@ TestDevice::TestDevice()
     // The program is installed: its folder is there, as on the handheld.
     QDir().mkpath(m_fs->hostPath(ApplicationFolder()));
     Platform::Install(m_fs.get(), &m_clock, &m_locale, &m_prompts);
+    // Every test starts with the log on, whatever setting an earlier test's
+    // session left behind.
+    SetLogSwitch({});
 }
 
 TestDevice::~TestDevice() {
