@@ -54,6 +54,8 @@ int Import(const QString& path) {
     FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
     DeviceLocale locale(QLocale::c());
     Platform::Install(&fs, &clock, &locale, nullptr);
+    // One level at a time, as on the device.
+    fs.makeDir(QStringLiteral("\\Linen_XML"));
     fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML"));
     fs.makeDir(QStringLiteral("\\Linen_XML\\Log"));
 

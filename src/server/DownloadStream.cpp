@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,32 +36,53 @@ QString ProductStartMarker() {
     return u"<ns0:Prd id=\""_s;
 }
 
-QString RemoveTypeAttributes(const QString& text) {
+namespace {
+
+// Where the next type attribute name starts in text from position from; -1 when none.
+qsizetype FindTypeName(const QChar* text, qsizetype size, qsizetype from) {
+    const qsizetype at = QStringView(text + from, size - from).indexOf(kTypeName);
+    return at < 0 ? -1 : from + at;
+}
+
+// Removes the type attributes in place: one pass, each kept stretch moved
+// down once, no second string.
+void StripTypeAttributes(QString& text) {
+    const qsizetype size = text.size();
     qsizetype at = text.indexOf(kTypeName);
     if (at < 0)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype from = 0;
+        return;
+    QChar* d = text.data();
+    qsizetype write = at;  // the kept text ends here
+    qsizetype from = at;   // the text still to keep starts here
     while (at >= 0) {
         const qsizetype valueAt = at + kTypeName.size();
+        const QStringView rest(d + valueAt, size - valueAt);
         qsizetype removeEnd = -1;
         for (const QString& v : TypeValues()) {
-            if (QStringView(text).sliced(valueAt).startsWith(v) &&
-                valueAt + v.size() < text.size() && text[valueAt + v.size()] == u'"') {
+            if (rest.startsWith(v) && v.size() < rest.size() && rest[v.size()] == u'"') {
                 removeEnd = valueAt + v.size() + 1;
                 break;
             }
         }
         if (removeEnd < 0) {
-            at = text.indexOf(kTypeName, at + 1);
+            at = FindTypeName(d, size, at + 1);
             continue;
         }
-        out += QStringView(text).sliced(from, at - from);
+        std::memmove(d + write, d + from, size_t(at - from) * sizeof(QChar));
+        write += at - from;
         from = removeEnd;
-        at = text.indexOf(kTypeName, removeEnd);
+        at = FindTypeName(d, size, removeEnd);
     }
-    out += QStringView(text).sliced(from);
+    std::memmove(d + write, d + from, size_t(size - from) * sizeof(QChar));
+    write += size - from;
+    text.truncate(write);
+}
+
+}  // namespace
+
+QString RemoveTypeAttributes(const QString& text) {
+    QString out = text;
+    StripTypeAttributes(out);
     return out;
 }
 
@@ -72,14 +94,16 @@ QString CAnswerDecoder::Feed(const char* data, qsizetype size) {
     QString text = m_utf8.decode(QByteArrayView(data, size));
     if (!m_removeTypes)
         return text;
-    m_held += text;
-    m_held = RemoveTypeAttributes(m_held);
+    if (!m_held.isEmpty())
+        text.prepend(m_held);
+    StripTypeAttributes(text);
     // A tail shorter than the longest attribute may be the start of one
     // that the next block completes: keep it back.
-    const qsizetype keep = std::min(m_held.size(), LongestTypeAttribute() - 1);
-    QString done = m_held.first(m_held.size() - keep);
-    m_held.remove(0, m_held.size() - keep);
-    return done;
+    static const qsizetype longest = LongestTypeAttribute();
+    const qsizetype keep = std::min(text.size(), longest - 1);
+    m_held = text.last(keep);
+    text.truncate(text.size() - keep);
+    return text;
 }
 
 QString CAnswerDecoder::Finish() {
@@ -127,10 +151,12 @@ bool CDownloadStream::Take(const QString& text) {
 }
 
 bool CDownloadStream::Write(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    if (m_file->write(bytes) != bytes.size())
+    const qsizetype size = text.size() * 2;
+    if (m_bytes.size() < size)
+        m_bytes.resize(size);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), m_bytes.data());
+    if (m_file->write(m_bytes.constData(), size) != size)
         return false;
-    m_written += bytes.size();
+    m_written += size;
     return true;
 }
