@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,6 +107,16 @@ QList<QByteArray> RunStep(const QStringList& args) {
     return p.readAllStandardOutput().trimmed().split(' ');
 }
 
+constexpr int kRuns = 3;
+
+// The step's numbers of the run whose time (the first number) is the median.
+QList<QByteArray> Median(QList<QList<QByteArray>> runs) {
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+        return a[0].toDouble() < b[0].toDouble();
+    });
+    return runs[runs.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,8 +139,15 @@ int main(int argc, char** argv) {
     for (double mb : sizes) {
         const QString answer = work.filePath(QStringLiteral("answer.xml"));
         const auto gen = RunStep({QStringLiteral("generate"), QString::number(mb), answer});
-        const auto imp = RunStep({QStringLiteral("import"), answer});
-        const auto dom = RunStep({QStringLiteral("dom"), answer});
+        // The machine is shared: each step runs kRuns times, alternating,
+        // and the run with the median time is the one reported.
+        QList<QList<QByteArray>> imports, doms;
+        for (int run = 0; run < kRuns; ++run) {
+            imports << RunStep({QStringLiteral("import"), answer});
+            doms << RunStep({QStringLiteral("dom"), answer});
+        }
+        const auto imp = Median(imports);
+        const auto dom = Median(doms);
         const double importMs = imp[0].toDouble();
         const double domMs = dom[0].toDouble();
         std::printf("%8.1f %9s %11.0f %9s %10.1f MB %9.1f %9.0f %8.1f MB %7.2f %7s\n",

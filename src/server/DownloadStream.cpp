@@ -59,8 +59,14 @@ void StripTypeAttributes(QString& text) {
         const QStringView rest(d + valueAt, size - valueAt);
         qsizetype removeEnd = -1;
         for (const QString& v : TypeValues()) {
-            if (rest.startsWith(v) && v.size() < rest.size() && rest[v.size()] == u'"') {
-                removeEnd = valueAt + v.size() + 1;
+            // Compared in place: this runs for nearly every element of a download.
+            const qsizetype n = v.size();
+            if (n >= rest.size() || rest[n] != u'"')
+                continue;
+            qsizetype k = 0;
+            while (k < n && rest[k] == v[k]) ++k;
+            if (k == n) {
+                removeEnd = valueAt + n + 1;
                 break;
             }
         }
