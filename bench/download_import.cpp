@@ -74,14 +74,15 @@ int Import(const QString& path) {
     download.close();
     const qint64 streamMs = timer.elapsed();
     const qsizetype headChars = stream.Head().size();
+    const long streamPeakKb = PeakKb();
     ProductCursor cursor;
     const int code =
         ParseResponse(stream.TakeHead(), QStringLiteral("\\Linen_XML\\Backup_XML\\Download.xml"),
                       QString(), true, false, false, cursor);
     const qint64 ms = timer.elapsed();
     const int files = QDir(fs.hostPath(QStringLiteral("\\Linen_XML\\Backup_XML"))).count() - 2;
-    std::printf("%lld %ld %d %d %lld %lld\n", static_cast<long long>(ms), PeakKb(), code, files,
-                static_cast<long long>(streamMs), static_cast<long long>(headChars));
+    std::printf("%lld %ld %d %d %lld %lld %ld\n", static_cast<long long>(ms), PeakKb(), code, files,
+                static_cast<long long>(streamMs), static_cast<long long>(headChars), streamPeakKb);
     return code == 0 ? 0 : 2;
 }
 
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty())
         sizes = {10, 100};
     QTemporaryDir work;
-    std::printf("%8s %9s %11s %9s %13s %9s %9s %11s %7s %7s\n", "MB", "customers", "import ms",
-                "stream ms", "import peak", "head MB", "DOM ms", "DOM peak", "time x", "files");
+    std::printf("%8s %9s %11s %9s %13s %13s %9s %9s %11s %7s %7s\n", "MB", "customers",
+                "import ms", "stream ms", "stream peak", "import peak", "head MB", "DOM ms",
+                "DOM peak", "time x", "files");
     for (double mb : sizes) {
         const QString answer = work.filePath(QStringLiteral("answer.xml"));
         const auto gen = RunStep({QStringLiteral("generate"), QString::number(mb), answer});
@@ -150,9 +152,10 @@ int main(int argc, char** argv) {
         const auto dom = Median(doms);
         const double importMs = imp[0].toDouble();
         const double domMs = dom[0].toDouble();
-        std::printf("%8.1f %9s %11.0f %9s %10.1f MB %9.1f %9.0f %8.1f MB %7.2f %7s\n",
+        std::printf("%8.1f %9s %11.0f %9s %10.1f MB %10.1f MB %9.1f %9.0f %8.1f MB %7.2f %7s\n",
                     gen[1].toDouble() / (1024 * 1024), gen[0].constData(), importMs,
-                    imp[4].constData(), imp[1].toDouble() / 1024, imp[5].toDouble() / (1024 * 1024),
+                    imp[4].constData(), imp[6].toDouble() / 1024, imp[1].toDouble() / 1024,
+                    imp[5].toDouble() / (1024 * 1024),
                     domMs, dom[1].toDouble() / 1024, domMs > 0 ? importMs / domMs : 0.0,
                     imp[3].constData());
         QFile::remove(answer);

@@ -177,7 +177,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
         showTransportError(CaptionErrorInternetConnection);
         return false;
     }
-    const QString text = CHttpTransport::GetResponseText(answer);
+    QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
     const int result =
@@ -239,7 +239,7 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
         return false;
     }
     m_transport.Close();
-    const QString text = CHttpTransport::GetResponseText(answer);
+    QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
 
@@ -252,15 +252,12 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     std::optional<PlantFilesAside> plantFiles;
     if (isImport)
         plantFiles.emplace();
-    int code = 0;
-    if (answer.streamed) {
-        m_cursor.Reset();
-        code = ParseResponse(text, resultPath, storageLocation, isImport, deleteExisting, false,
-                             m_cursor);
-    } else {
-        code = ParseResponse(text, resultPath, storageLocation, isImport, deleteExisting, true,
-                             m_cursor);
-    }
+    // The answer is handed over whole: nothing here holds it while it is read.
+    const bool streamed = answer.streamed;
+    answer.text = QString();
+    m_cursor.Reset();
+    const int code = ParseResponse(std::move(text), resultPath, storageLocation, isImport,
+                                   deleteExisting, !streamed, m_cursor);
     m_cursor.Reset();
     if (code != 0) {
         if (plantFiles)

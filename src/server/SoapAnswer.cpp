@@ -424,11 +424,11 @@ bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
     return true;
 }
 
-int ParseResponse(const QString& answer, const QString& marker, const QString& storageLocation,
+int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor) {
     XmlNode root;
     {
-        QString text = answer;
+        QString text = std::move(answer);
         if (trim) {
             const qsizetype decl = text.indexOf(u"?>"_s);
             if (decl > 0)
@@ -438,7 +438,11 @@ int ParseResponse(const QString& answer, const QString& marker, const QString& s
             if (end >= 0)
                 text.truncate(end + envelopeEnd.size());
         }
-        root = ParseXml(text);
+        // The text goes once it is in UTF-8: a large download's head is
+        // not held beside its tree.
+        QByteArray utf8 = text.toUtf8();
+        text = QString();
+        root = ParseXmlUtf8(std::move(utf8));
     }
     const XmlNode body = Child(root, u"env:Body"_s);
     if (body.IsEmpty()) {

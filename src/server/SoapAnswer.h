@@ -67,7 +67,9 @@ int ReferenceNumber(const XmlNode& reference);
 // file. A download with status 0 writes the new data set into the backup
 // folder (switched over only once every file is written), deletes the
 // working files first when deleteExisting, and deletes the download file.
-int ParseResponse(const QString& answer, const QString& marker, const QString& storageLocation,
+// Pass the answer moved in: it is let go as soon as it has been converted
+// for the parser.
+int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor);
 
 // The download's files, written into folder (a device folder ending in "\").

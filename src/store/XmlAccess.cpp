@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <cstring>
+
 namespace {
 
 QString FromUtf8(const char* text) {
@@ -88,11 +90,24 @@ QString XmlNode::Text() const {
 }
 
 XmlNode ParseXml(const QString& text) {
+    return ParseXmlUtf8(text.toUtf8());
+}
+
+XmlNode ParseXmlUtf8(QByteArray utf8) {
+    const size_t size = static_cast<size_t>(utf8.size());
+    if (size == 0)
+        return {};
+    // The parser works on a buffer of its own: handing it one it owns lets
+    // the bytes go before the tree is built.
+    void* buffer = pugi::get_memory_allocation_function()(size);
+    if (!buffer)
+        return {};
+    std::memcpy(buffer, utf8.constData(), size);
+    utf8 = QByteArray();
     auto doc = std::make_shared<pugi::xml_document>();
-    const QByteArray utf8 = text.toUtf8();
+    // The document frees the buffer, also when the text does not parse.
     const pugi::xml_parse_result result =
-        doc->load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default,
-                         pugi::encoding_utf8);
+        doc->load_buffer_inplace_own(buffer, size, pugi::parse_default, pugi::encoding_utf8);
     if (!result)
         return {};
     const pugi::xml_node root = doc->document_element();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -67,6 +68,9 @@ private:
 // Parses the text and answers its document element; an empty node when the
 // text is not well-formed XML (truncated, empty, no root element).
 XmlNode ParseXml(const QString& text);
+// The same for text already in UTF-8; the bytes are let go before the tree is
+// built, so a large text is not held twice while it is parsed.
+XmlNode ParseXmlUtf8(QByteArray utf8);
 
 // First child element whose tag equals name exactly; empty when there is none.
 XmlNode Child(const XmlNode& node, const QString& name);
