@@ -442,7 +442,9 @@ int ParseResponse(QString answer, const QString& marker, const QString& storageL
         // not held beside its tree.
         QByteArray utf8 = text.toUtf8();
         text = QString();
-        root = ParseXmlUtf8(std::move(utf8));
+        // Answers are small elements with one text each: kept in the
+        // elements, a large download's head takes about half the memory.
+        root = ParseXmlUtf8(std::move(utf8), true);
     }
     const XmlNode body = Child(root, u"env:Body"_s);
     if (body.IsEmpty()) {
