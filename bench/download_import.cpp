@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,7 +55,8 @@ int Import(const QString& path) {
     FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
     DeviceLocale locale(QLocale::c());
     Platform::Install(&fs, &clock, &locale, nullptr);
-    fs.makeDir(QStringLiteral("\\Linen_XML"));  // one level at a time, as on the handheld
+    // One level at a time, as on the device.
+    fs.makeDir(QStringLiteral("\\Linen_XML"));
     fs.makeDir(QStringLiteral("\\Linen_XML\\Backup_XML"));
     fs.makeDir(QStringLiteral("\\Linen_XML\\Log"));
 
@@ -72,14 +74,15 @@ int Import(const QString& path) {
     download.close();
     const qint64 streamMs = timer.elapsed();
     const qsizetype headBytes = stream.HeadBytes();
+    const long streamPeakKb = PeakKb();
     ProductCursor cursor;
     const int code = ParseResponse(stream.TakeHeadUtf8(),
                                    QStringLiteral("\\Linen_XML\\Backup_XML\\Download.xml"),
                                    QString(), true, false, false, cursor);
     const qint64 ms = timer.elapsed();
     const int files = QDir(fs.hostPath(QStringLiteral("\\Linen_XML\\Backup_XML"))).count() - 2;
-    std::printf("%lld %ld %d %d %lld %lld\n", static_cast<long long>(ms), PeakKb(), code, files,
-                static_cast<long long>(streamMs), static_cast<long long>(headBytes));
+    std::printf("%lld %ld %d %d %lld %lld %ld\n", static_cast<long long>(ms), PeakKb(), code, files,
+                static_cast<long long>(streamMs), static_cast<long long>(headBytes), streamPeakKb);
     return code == 0 ? 0 : 2;
 }
 
@@ -105,6 +108,15 @@ QList<QByteArray> RunStep(const QStringList& args) {
     return p.readAllStandardOutput().trimmed().split(' ');
 }
 
+constexpr int kRuns = 3;
+
+// The step's numbers of the run whose time (the first number) is the median.
+QList<QByteArray> Median(QList<QList<QByteArray>> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a[0].toDouble() < b[0].toDouble(); });
+    return runs[runs.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,20 +134,28 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty())
         sizes = {10, 100};
     QTemporaryDir work;
-    std::printf("%8s %9s %11s %9s %13s %9s %9s %11s %7s %7s\n", "MB", "customers", "import ms",
-                "stream ms", "import peak", "head MB", "DOM ms", "DOM peak", "time x", "files");
+    std::printf("%8s %9s %11s %9s %13s %13s %9s %9s %11s %7s %7s\n", "MB", "customers", "import ms",
+                "stream ms", "stream peak", "import peak", "head MB", "DOM ms", "DOM peak",
+                "time x", "files");
     for (double mb : sizes) {
         const QString answer = work.filePath(QStringLiteral("answer.xml"));
         const auto gen = RunStep({QStringLiteral("generate"), QString::number(mb), answer});
-        const auto imp = RunStep({QStringLiteral("import"), answer});
-        const auto dom = RunStep({QStringLiteral("dom"), answer});
+        // The machine is shared: each step runs kRuns times, alternating,
+        // and the run with the median time is the one reported.
+        QList<QList<QByteArray>> imports, doms;
+        for (int run = 0; run < kRuns; ++run) {
+            imports << RunStep({QStringLiteral("import"), answer});
+            doms << RunStep({QStringLiteral("dom"), answer});
+        }
+        const auto imp = Median(imports);
+        const auto dom = Median(doms);
         const double importMs = imp[0].toDouble();
         const double domMs = dom[0].toDouble();
-        std::printf("%8.1f %9s %11.0f %9s %10.1f MB %9.1f %9.0f %8.1f MB %7.2f %7s\n",
+        std::printf("%8.1f %9s %11.0f %9s %10.1f MB %10.1f MB %9.1f %9.0f %8.1f MB %7.2f %7s\n",
                     gen[1].toDouble() / (1024 * 1024), gen[0].constData(), importMs,
-                    imp[4].constData(), imp[1].toDouble() / 1024, imp[5].toDouble() / (1024 * 1024),
-                    domMs, dom[1].toDouble() / 1024, domMs > 0 ? importMs / domMs : 0.0,
-                    imp[3].constData());
+                    imp[4].constData(), imp[6].toDouble() / 1024, imp[1].toDouble() / 1024,
+                    imp[5].toDouble() / (1024 * 1024), domMs, dom[1].toDouble() / 1024,
+                    domMs > 0 ? importMs / domMs : 0.0, imp[3].constData());
         QFile::remove(answer);
     }
     return 0;

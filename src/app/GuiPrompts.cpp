@@ -2,6 +2,7 @@
 
 #include "app/CColorLabel.h"
 #include "app/CDlgOkCancel.h"
+#include "app/CDlgStatus.h"
 #include "app/CDlgYesNoCancel.h"
 #include "app/ControlStyles.h"
 #include "app/DialogPlacement.h"
@@ -137,27 +138,10 @@ int GuiPrompts::yesNoCancel(const QString& message, const QString& title, const 
 }
 
 void GuiPrompts::status(const QString& title, const QString& message, int timeoutMs) {
-    // A small frameless pop-up: title line and message, closed by its own timer.
-    QDialog dialog(Owner(), Qt::Dialog | Qt::FramelessWindowHint);
-    dialog.setObjectName(QStringLiteral("StatusPopup"));
-    SetDialogFont(&dialog);
-    const QRect area = DluRect(0, 0, 112, 53);
-    dialog.setFixedSize(area.size());
-    dialog.setStyleSheet(QStringLiteral("#StatusPopup { border: 1px solid #606060; }"));
-
-    auto* titleLabel = new CColorLabel(title, &dialog);
-    SetTitleStyle(*titleLabel);
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setGeometry(DluRect(0, 0, 112, 13).adjusted(1, 1, -1, 0));
-    auto* messageLabel = new QLabel(message, &dialog);
-    messageLabel->setWordWrap(true);
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setGeometry(DluRect(3, 15, 106, 35));
-
-    CentreOnHandheldScreen(&dialog);
-
-    QTimer::singleShot(timeoutMs > 0 ? timeoutMs : 0, &dialog, &QDialog::accept);
-    dialog.exec();
+    CDlgStatus dialog(Owner());
+    dialog.SetTexts(title, message);
+    dialog.SetTimeout(timeoutMs);
+    dialog.DoModal();
 }
 
 bool GuiPrompts::password(const QString& expected) {

@@ -4,6 +4,7 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CColorEdit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CColorLabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDlgOkCancel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CDlgStatus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDlgYesNoCancel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CIconButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CQuestionDlg.cpp

@@ -2,8 +2,10 @@
 
 QByteArray ToDeviceBytes(const QString& text) {
     QByteArray out(text.size(), Qt::Uninitialized);
+    const QChar* in = text.constData();
+    char* to = out.data();  // one detach check, not one per character
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char>(text[i].unicode() & 0xFF);
+        to[i] = static_cast<char>(in[i].unicode() & 0xFF);
     return out;
 }
 

@@ -252,6 +252,29 @@ bool DeviceFs::writeAtomically(const QString& devicePath, const QByteArray& byte
     return true;
 }
 
+bool DeviceFs::writeStaged(const QString& devicePath, const QByteArray& bytes) const {
+    const QString h = hostPath(devicePath);
+    if (h.isEmpty())
+        return false;
+    if (m_faults.readOnly) {
+        errno = EROFS;
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(h);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newFileMode());
+    if (fd < 0)
+        return false;
+    bool ok = writeAllTo(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        const int saved = errno;
+        ::unlink(name.constData());
+        errno = saved;
+    }
+    return ok;
+}
+
 bool DeviceFs::append(const QString& devicePath, const QByteArray& bytes) const {
     const QString h = hostPath(devicePath);
     if (h.isEmpty() || m_faults.readOnly)
@@ -373,6 +396,43 @@ bool DeviceFs::move(const QString& from, const QString& to) const {
     if (::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0)
         return true;
     return copy(from, to) && remove(from);
+}
+
+QStringList DeviceFs::moveFiles(const QString& fromFolder, const QString& toFolder,
+                                const QStringList& names) const {
+    const QString from = hostPath(fromFolder);
+    const QString to = hostPath(toFolder);
+    if (from.isEmpty() || to.isEmpty() || m_faults.readOnly)
+        return names;
+    // Renamed relative to the two open folders: no path to resolve per file.
+    const int fromFd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY);
+    const int toFd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY);
+    QStringList failed;
+    for (const QString& name : names) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+            name == QLatin1String("..") || name == QLatin1String(".")) {
+            failed.append(name);
+            continue;
+        }
+        const QByteArray n = QFile::encodeName(name);
+        struct stat st {};
+        const bool isFile = fromFd >= 0 && ::fstatat(fromFd, n.constData(), &st, 0) == 0 &&
+                            S_ISREG(st.st_mode);
+        if (!isFile) {
+            failed.append(name);
+            continue;
+        }
+        if (toFd >= 0 && ::renameat(fromFd, n.constData(), toFd, n.constData()) == 0)
+            continue;
+        const QString sep = QStringLiteral("\\");
+        if (!move(fromFolder + sep + name, toFolder + sep + name))
+            failed.append(name);
+    }
+    if (fromFd >= 0)
+        ::close(fromFd);
+    if (toFd >= 0)
+        ::close(toFd);
+    return failed;
 }
 
 bool DeviceFs::remove(const QString& devicePath) const {

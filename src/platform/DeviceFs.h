@@ -65,6 +65,12 @@ public:
     // the old file stays as it was. False when the file was not replaced.
     bool writeAtomically(const QString& devicePath, const QByteArray& bytes,
                          Sync sync = Sync::Full) const;
+    // Writes the whole file straight under its name (created or truncated),
+    // without a temporary file or a sync: only for a staging folder that is
+    // thrown away whole when any of its writes fails and is made durable
+    // with syncFiles before anything is taken from it. False unless every
+    // byte was written; a file that was not is removed again.
+    bool writeStaged(const QString& devicePath, const QByteArray& bytes) const;
     // Appends to the file, creating it; false unless every byte was written.
     bool append(const QString& devicePath, const QByteArray& bytes) const;
     // Makes the folder's entries (renames, deletions) durable.
@@ -83,6 +89,12 @@ public:
     // many files were copied.
     int copyFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names,
                   const std::function<void(int, int)>& progress = {}) const;
+
+    // Moves the named files of fromFolder into toFolder, each replacing its
+    // target in one step (a rename; copy and delete across file systems).
+    // Answers the names that could not be moved.
+    QStringList moveFiles(const QString& fromFolder, const QString& toFolder,
+                          const QStringList& names) const;
 
     void setFaults(const Faults& faults) { m_faults = faults; }
     const Faults& faults() const { return m_faults; }

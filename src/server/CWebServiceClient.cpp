@@ -177,7 +177,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
         showTransportError(CaptionErrorInternetConnection);
         return false;
     }
-    const QString text = CHttpTransport::GetResponseText(answer);
+    QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
     const int result =

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,32 +36,59 @@ QString ProductStartMarker() {
     return u"<ns0:Prd id=\""_s;
 }
 
-QString RemoveTypeAttributes(const QString& text) {
+namespace {
+
+// Where the next type attribute name starts in text from position from; -1 when none.
+qsizetype FindTypeName(const QChar* text, qsizetype size, qsizetype from) {
+    const qsizetype at = QStringView(text + from, size - from).indexOf(kTypeName);
+    return at < 0 ? -1 : from + at;
+}
+
+// Removes the type attributes in place: one pass, each kept stretch moved
+// down once, no second string.
+void StripTypeAttributes(QString& text) {
+    const qsizetype size = text.size();
     qsizetype at = text.indexOf(kTypeName);
     if (at < 0)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype from = 0;
+        return;
+    QChar* d = text.data();
+    qsizetype write = at;  // the kept text ends here
+    qsizetype from = at;   // the text still to keep starts here
     while (at >= 0) {
         const qsizetype valueAt = at + kTypeName.size();
+        const QStringView rest(d + valueAt, size - valueAt);
         qsizetype removeEnd = -1;
         for (const QString& v : TypeValues()) {
-            if (QStringView(text).sliced(valueAt).startsWith(v) &&
-                valueAt + v.size() < text.size() && text[valueAt + v.size()] == u'"') {
-                removeEnd = valueAt + v.size() + 1;
+            // Compared in place: this runs for nearly every element of a download.
+            const qsizetype n = v.size();
+            if (n >= rest.size() || rest[n] != u'"')
+                continue;
+            qsizetype k = 0;
+            while (k < n && rest[k] == v[k]) ++k;
+            if (k == n) {
+                removeEnd = valueAt + n + 1;
                 break;
             }
         }
         if (removeEnd < 0) {
-            at = text.indexOf(kTypeName, at + 1);
+            at = FindTypeName(d, size, at + 1);
             continue;
         }
-        out += QStringView(text).sliced(from, at - from);
+        std::memmove(d + write, d + from, size_t(at - from) * sizeof(QChar));
+        write += at - from;
         from = removeEnd;
-        at = text.indexOf(kTypeName, removeEnd);
+        at = FindTypeName(d, size, removeEnd);
     }
-    out += QStringView(text).sliced(from);
+    std::memmove(d + write, d + from, size_t(size - from) * sizeof(QChar));
+    write += size - from;
+    text.truncate(write);
+}
+
+}  // namespace
+
+QString RemoveTypeAttributes(const QString& text) {
+    QString out = text;
+    StripTypeAttributes(out);
     return out;
 }
 
@@ -72,17 +100,19 @@ QString CAnswerDecoder::Feed(const char* data, qsizetype size) {
     QString text = m_utf8.decode(QByteArrayView(data, size));
     if (!m_removeTypes)
         return text;
-    m_held += text;
-    m_held = RemoveTypeAttributes(m_held);
+    if (!m_held.isEmpty())
+        text.prepend(m_held);
+    StripTypeAttributes(text);
     // A tail shorter than the longest attribute may be the start of one
     // that the next block completes: keep it back.
-    qsizetype cut = m_held.size() - std::min(m_held.size(), LongestTypeAttribute() - 1);
+    static const qsizetype longest = LongestTypeAttribute();
+    qsizetype cut = text.size() - std::min(text.size(), longest - 1);
     // A letter beyond 16 bits stays whole: its two halves go out together.
-    if (cut > 0 && m_held[cut - 1].isHighSurrogate())
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
         --cut;
-    QString done = m_held.first(cut);
-    m_held.remove(0, cut);
-    return done;
+    m_held = text.sliced(cut);
+    text.truncate(cut);
+    return text;
 }
 
 QString CAnswerDecoder::Finish() {
@@ -130,10 +160,12 @@ bool CDownloadStream::Take(const QString& text) {
 }
 
 bool CDownloadStream::Write(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    if (m_file->write(bytes) != bytes.size())
+    const qsizetype size = text.size() * 2;
+    if (m_bytes.size() < size)
+        m_bytes.resize(size);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), m_bytes.data());
+    if (m_file->write(m_bytes.constData(), size) != size)
         return false;
-    m_written += bytes.size();
+    m_written += size;
     return true;
 }

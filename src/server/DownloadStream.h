@@ -62,6 +62,7 @@ private:
     QByteArray m_head;
     bool m_markerSeen = false;
     long long m_written = 0;
+    QByteArray m_bytes;  // the UTF-16LE form of what is written, reused block by block
 };
 
 // "<ns0:Prd id="": where the product part of a download begins.

@@ -14,6 +14,7 @@
 #include "store/TextUtil.h"
 
 #include <QDir>
+#include <QSet>
 #include <QStringEncoder>
 
 #include <cstring>
@@ -34,10 +35,11 @@ QString Text(const XmlNode& node, const QString& name) {
     return NormaliseText(ChildText(node, name));
 }
 
-// A file of the incoming data set: whole, one byte per character, made
-// durable together with the rest of the set before the set goes live.
+// A file of the incoming data set, one byte per character. Written in place:
+// the set is thrown away whole when any file fails, and made durable in one
+// sync before any file of it goes live.
 bool WriteStaged(const QString& path, const QString& text) {
-    return Platform::Fs().writeAtomically(path, ToDeviceBytes(text), DeviceFs::Sync::Deferred);
+    return Platform::Fs().writeStaged(path, ToDeviceBytes(text));
 }
 
 void Log(const QString& storageLocation, const QString& text) {
@@ -159,19 +161,19 @@ bool SwitchToIncoming(const QString& storageLocation) {
     const QString backup = BackupFolder(storageLocation);
     const QString incoming = IncomingFolder(storageLocation);
     const QStringList fresh = fs.find(incoming + u"*.*"_s);
+    QSet<QString> freshNames;
+    freshNames.reserve(fresh.size());
+    for (const QString& name : fresh) freshNames.insert(name.toCaseFolded());
     // Old files the new set does not replace (routes the server dropped).
     for (const QString& name : fs.find(backup + u"*.*"_s)) {
         const bool kept = name.contains(u"Download.xml"_s) && !name.contains(u"Old"_s);
-        if (!kept && !fresh.contains(name, Qt::CaseInsensitive))
+        if (!kept && !freshNames.contains(name.toCaseFolded()))
             fs.remove(backup + name);
     }
-    bool ok = true;
-    for (const QString& name : fresh) {
-        if (!fs.move(incoming + name, backup + name)) {
-            Log(storageLocation, u"Download: could not move into the backup folder: "_s + name);
-            ok = false;
-        }
-    }
+    const QStringList failed = fs.moveFiles(incoming, backup, fresh);
+    for (const QString& name : failed)
+        Log(storageLocation, u"Download: could not move into the backup folder: "_s + name);
+    const bool ok = failed.isEmpty();
     RemoveFolder(incoming);
     fs.syncFolder(backup);
     return ok;

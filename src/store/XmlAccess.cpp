@@ -65,19 +65,24 @@ QString XmlNode::Text() const {
         return {};
     if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
         return FromUtf8(m_node.value());
+    // A tree parsed with its texts kept in the elements (ParseXmlUtf8 with
+    // embedded texts) has an element's first text as the element's value;
+    // otherwise an element's value is empty.
+    const char* own = m_node.value();
     // The common case, an element holding one text, needs no walk.
     const pugi::xml_node first = m_node.first_child();
     if (!first)
-        return {};
-    if (!first.next_sibling() &&
+        return *own ? FromUtf8(own) : QString();
+    if (!*own && !first.next_sibling() &&
         (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return FromUtf8(first.value());
     // Otherwise every text below the node in document order, walked without
     // recursion so that deep nesting cannot exhaust the stack.
-    QByteArray text;
+    QByteArray text(own);
     pugi::xml_node cur = first;
     while (cur && cur != m_node) {
-        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata)
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata ||
+            cur.type() == pugi::node_element)
             text.append(cur.value());
         if (cur.first_child()) {
             cur = cur.first_child();
@@ -110,10 +115,28 @@ bool IsAscii(const QByteArray& bytes) {
     return true;
 }
 
-XmlNode Parse(const QByteArray& bytes, pugi::xml_encoding encoding) {
+}  // namespace
+
+XmlNode ParseXml(const QString& text) {
+    return ParseXmlUtf8(text.toUtf8());
+}
+
+XmlNode ParseXmlUtf8(QByteArray utf8, bool embedTexts) {
+    const size_t size = static_cast<size_t>(utf8.size());
+    if (size == 0)
+        return {};
+    // The parser works on a buffer of its own: handing it one it owns lets
+    // the bytes go before the tree is built.
+    void* buffer = pugi::get_memory_allocation_function()(size);
+    if (!buffer)
+        return {};
+    std::memcpy(buffer, utf8.constData(), size);
+    utf8 = QByteArray();
     auto doc = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result result = doc->load_buffer(
-        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, encoding);
+    // The document frees the buffer, also when the text does not parse.
+    const pugi::xml_parse_result result = doc->load_buffer_inplace_own(
+        buffer, size, pugi::parse_default | (embedTexts ? pugi::parse_embed_pcdata : 0u),
+        pugi::encoding_utf8);
     if (!result)
         return {};
     const pugi::xml_node root = doc->document_element();
@@ -122,18 +145,12 @@ XmlNode Parse(const QByteArray& bytes, pugi::xml_encoding encoding) {
     return XmlNode(std::move(doc), root);
 }
 
-}  // namespace
-
-XmlNode ParseXml(const QString& text) {
-    return Parse(text.toUtf8(), pugi::encoding_utf8);
-}
-
 XmlNode ParseDeviceXml(const QByteArray& bytes) {
     // The device code page maps each byte to the code point of the same value.
     // Plain ASCII, the usual content, is UTF-8 as it stands.
     if (!IsAscii(bytes))
-        return Parse(QString::fromLatin1(bytes).toUtf8(), pugi::encoding_utf8);
-    return Parse(bytes, pugi::encoding_utf8);
+        return ParseXmlUtf8(QString::fromLatin1(bytes).toUtf8());
+    return ParseXmlUtf8(bytes);
 }
 
 XmlNode Child(const XmlNode& node, const QString& name) {

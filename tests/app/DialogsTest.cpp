@@ -1,10 +1,13 @@
 #include "app/CColorLabel.h"
 #include "app/CDlgOkCancel.h"
+#include "app/CDlgStatus.h"
 #include "app/CDlgYesNoCancel.h"
 #include "support/TestDevice.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <functional>
 
@@ -82,5 +85,48 @@ TEST_F(DialogsTest, YesNoCancelAnswerTellsYesFromNo) {
         });
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.Answer(), c.answer);
+    }
+}
+
+// The status pop-up sits low on the main window, taller for a two-line
+// message, and closes itself when its two-second timer fires (the timer's
+// event is delivered here directly, so nothing waits).
+TEST_F(DialogsTest, StatusPlacesItselfByTheMessageAndClosesOnItsTimer) {
+    QWidget window;
+    window.setGeometry(300, 200, 240, 320);
+    window.show();
+    const struct {
+        QString message;
+        QRect placement;
+    } cases[] = {
+        {QStringLiteral("Connecting to the laundry server"), QRect(27, 90, 184, 60)},
+        {QStringLiteral("Products received:\n1234"), QRect(27, 70, 184, 100)},
+    };
+    for (const auto& c : cases) {
+        CDlgStatus dialog(&window);
+        dialog.SetTexts(QStringLiteral("Internet Import"), c.message);
+        bool checked = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_EQ(dialog.geometry(), c.placement.translated(300, 200));
+            EXPECT_TRUE(window.geometry().contains(dialog.frameGeometry()));
+            EXPECT_EQ(dialog.TitleLabel()->text(), QStringLiteral("Internet Import"));
+            EXPECT_EQ(dialog.MessageLabel()->text(), c.message);
+            EXPECT_TRUE(dialog.rect().contains(dialog.MessageLabel()->geometry()));
+            EXPECT_GT(dialog.MessageLabel()->geometry().top(),
+                      dialog.TitleLabel()->geometry().bottom());
+            EXPECT_EQ(dialog.TimeoutMs(), 2000);
+            ASSERT_NE(dialog.TimerId(), 0);
+            // Another timer's tick leaves it up; its own closes it.
+            QTimerEvent other(dialog.TimerId() + 1000);
+            QCoreApplication::sendEvent(&dialog, &other);
+            EXPECT_TRUE(dialog.isVisible());
+            QTimerEvent tick(dialog.TimerId());
+            QCoreApplication::sendEvent(&dialog, &tick);
+            checked = true;
+        });
+        EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(dialog.TimerId(), 0);  // stopped before it closed
+        EXPECT_FALSE(dialog.isVisible());
     }
 }

@@ -146,6 +146,40 @@ TEST_F(TransportTest, AnAnswerThatNeverComesTimesOutWithTheStepsCode) {
     }
 }
 
+// The connect step's own failures, with the texts the user reads. The host
+// name has a label longer than DNS allows, so the look-up fails without any
+// name server being asked; the unanswered port keeps the connect pending
+// past the (shortened) time-out.
+TEST_F(TransportTest, ConnectStepFailuresGiveTheirNumbersAndTexts) {
+    CHttpTransport::Timeouts t;
+    t.connectMs = 150;
+    transport.SetTimeouts(t);
+    UnansweredPort unanswered;
+    const QString overlong(64, u'a');
+    const struct {
+        QString url;
+        unsigned error;
+        QString text;
+    } cases[] = {
+        {u"http://%1.invalid:8080/webservice2/OrvikWebService2?WSDL"_s.arg(overlong),
+         InternetError::NameNotResolved, u"12007: Server name could not be resolved"_s},
+        {u"http://127.0.0.1:%1/webservice2/OrvikWebService2?WSDL"_s.arg(unanswered.port()),
+         InternetError::ConnectTimeout,
+         u"Cannot connect to IP address of web server in 20 seconds, please check if address "
+         u"is accessible!"_s},
+    };
+    CLanguageTable language;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(transport.OpenConnection(c.url)) << c.url.toStdString();
+        EXPECT_EQ(transport.GetLastError(), c.error) << c.url.toStdString();
+        EXPECT_EQ(InternetErrorText(transport.GetLastError(), language), c.text);
+        // Nothing is sent over a connection that did not come up.
+        CSoapRequest request;
+        CSoapResponse response;
+        EXPECT_FALSE(transport.SendRequest(response, request, QString()));
+    }
+}
+
 TEST_F(TransportTest, DownloadArrivesInPiecesAndTheProductsGoToTheFile) {
     // Pieces cut inside a type attribute, a two-byte letter and the product marker.
     const QByteArray body = ServerEnvelope(

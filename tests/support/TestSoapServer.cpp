@@ -217,6 +217,26 @@ int TestSoapServer::closedPort() {
     return port;
 }
 
+UnansweredPort::UnansweredPort() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    // A backlog of 0 holds one pending connection; the filler takes it.
+    listen(m_listener, 0);
+    socklen_t len = sizeof(addr);
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_filler = socket(AF_INET, SOCK_STREAM, 0);
+    connect(m_filler, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+}
+
+UnansweredPort::~UnansweredPort() {
+    close(m_filler);
+    close(m_listener);
+}
+
 QByteArray ServerEnvelope(const QByteArray& bodyContent) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\" "

@@ -89,6 +89,23 @@ private:
     bool m_stopping = false;
 };
 
+// A port on 127.0.0.1 where a connect never completes: the listener's accept
+// queue is held full by one connection nobody accepts, so the kernel drops
+// every further handshake (a plain listener would complete it at once).
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    int m_port = 0;
+};
+
 // A SOAP envelope in the server's style around the body's content, with the
 // XML declaration the server writes.
 QByteArray ServerEnvelope(const QByteArray& bodyContent);
