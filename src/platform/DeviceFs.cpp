@@ -129,8 +129,13 @@ QStringList DeviceFs::find(const QString& devicePattern, Entries kind) const {
         filters |= QDir::Files;
     if (kind != Entries::Files)
         filters |= QDir::Dirs;
+    // Walked entry by entry: a list of every entry's details first would cost
+    // a large laundry's backup folder (hundreds of thousands of files) dearly.
     QStringList names;
-    for (const QString& name : QDir(hostFolder).entryList(filters, QDir::Unsorted)) {
+    QDirIterator it(hostFolder, filters);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
         if (MatchesWildcard(namePattern, name))
             names.append(name);
     }

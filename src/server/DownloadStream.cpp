@@ -136,6 +136,15 @@ bool CDownloadStream::Finish() {
     return Take(m_decoder.Finish());
 }
 
+void CDownloadStream::AppendToHead(QByteArrayView bytes) {
+    // Grown through reserve, which resizes the buffer in place where it can;
+    // an append that has to grow would copy the whole head into a new one,
+    // holding it twice for a moment.
+    if (m_head.capacity() - m_head.size() < bytes.size())
+        m_head.reserve(std::max(m_head.size() + bytes.size(), 2 * m_head.capacity()));
+    m_head.append(bytes);
+}
+
 bool CDownloadStream::Take(const QString& text) {
     if (text.isEmpty())
         return true;
@@ -144,7 +153,7 @@ bool CDownloadStream::Take(const QString& text) {
     static const QByteArray marker = ProductStartMarker().toUtf8();
     // Only the new text, and the marker's length before it, can hold a new match.
     const qsizetype searchFrom = std::max<qsizetype>(0, m_head.size() - marker.size() + 1);
-    m_head += text.toUtf8();
+    AppendToHead(text.toUtf8());
     const qsizetype at = m_head.indexOf(marker, searchFrom);
     if (at < 0)
         return true;
@@ -154,8 +163,10 @@ bool CDownloadStream::Take(const QString& text) {
     const qsizetype decl = m_head.indexOf("?>");
     if (decl > 0)
         m_head.remove(0, decl + 2);
-    m_head += "</env:Body></env:Envelope>";
-    m_head.squeeze();
+    // No squeeze: it would copy the whole head while the old buffer is still
+    // there; the unused rest of the buffer was never touched, so it takes no
+    // memory.
+    AppendToHead("</env:Body></env:Envelope>");
     return written;
 }
 

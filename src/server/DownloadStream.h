@@ -53,6 +53,7 @@ public:
 
 private:
     bool Take(const QString& text);
+    void AppendToHead(QByteArrayView bytes);
     bool Write(const QString& text);
 
     QIODevice* m_file;

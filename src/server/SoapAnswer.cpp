@@ -629,7 +629,7 @@ int ParseResponse(QByteArray answer, const QString& marker, const QString& stora
     }
     // Indexed over its text, not parsed into one tree: the head of a large
     // download would take several times its size as a tree.
-    const std::optional<CSoapBody> body = CSoapBody::FromText(std::move(answer));
+    std::optional<CSoapBody> body = CSoapBody::FromText(std::move(answer));
     if (!body) {
         Log(storageLocation, u"The server's answer is not a SOAP envelope we can read"_s);
         return StatusDataError;
@@ -683,6 +683,9 @@ int ParseResponse(QByteArray answer, const QString& marker, const QString& stora
         bool ok = !writeConfig || WriteConfigFromResponse(indexed, incoming);
         ok = ok && WriteCatalogFromResponse(indexed, incoming, storageLocation, cursor);
         cursor.Reset();
+        // Everything is written: the answer's text goes before the folders
+        // of a large laundry are listed and switched over.
+        body.reset();
         if (ok) {
             // The answer's file is spent: gone before the sync, which then
             // has only the new data set to carry to the medium.
