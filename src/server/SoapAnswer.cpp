@@ -328,6 +328,15 @@ std::optional<CSoapBody> CSoapBody::FromText(QByteArray utf8) {
     CSoapBody body;
     if (!IndexBodyChildren(utf8, &body.m_spans))
         return std::nullopt;
+    // Every element must parse, as the whole text had to: a broken element
+    // that nothing refers to still makes the answer a broken one. One
+    // document is reused, so only one element's tree exists at a time.
+    pugi::xml_document check;
+    for (const Span& span : body.m_spans) {
+        if (!check.load_buffer(utf8.constData() + span.start, static_cast<size_t>(span.size),
+                               pugi::parse_default, pugi::encoding_utf8))
+            return std::nullopt;
+    }
     body.m_text = std::make_shared<const QByteArray>(std::move(utf8));
     return body;
 }

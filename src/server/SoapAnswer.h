@@ -44,9 +44,9 @@ public:
     CSoapBody() = default;
     explicit CSoapBody(const XmlNode& body);
     // The body of the envelope in utf8 (the first env:Body child of the root
-    // element); nothing when the text is not well-formed as far as a scan of
-    // its tags and their nesting tells (each child is parsed in full when
-    // it is asked for, and is empty then if it does not parse).
+    // element); nothing when the tags are not properly nested or a body
+    // element does not parse. Each element is parsed again, on its own, when
+    // it is asked for.
     static std::optional<CSoapBody> FromText(QByteArray utf8);
 
     int Count() const;

@@ -407,8 +407,7 @@ TEST(SoapAnswer, BodyIndexedOverItsText) {
           "<env:Envelope><other/></env:Envelope>", "<env:Envelope><env:Body><a></a"}) {
         EXPECT_FALSE(CSoapBody::FromText(broken)) << broken;
     }
-    // An element that passes the scan but not the parser is empty when asked for.
-    const auto bad = CSoapBody::FromText("<e><env:Body><a x=1/></env:Body></e>");
-    ASSERT_TRUE(bad);
-    EXPECT_TRUE(bad->At(0).IsEmpty());
+    // An element whose tags nest but which does not parse breaks the answer,
+    // whether or not anything refers to it.
+    EXPECT_FALSE(CSoapBody::FromText("<e><env:Body><a/><b x=1/></env:Body></e>"));
 }
