@@ -43,7 +43,8 @@ bool SaveReview(CMervoDoc& doc, CMainFrame& frame, const QString& file) {
         cp->SetQuantityText(c.product, QString::fromLatin1(c.quantity));
     }
     RouteReview review(
-        QStringLiteral("Review: ") + data.CustName + QStringLiteral(", ") + data.RouteDesc,
+        doc.Text(1020, QStringLiteral("Review")) + QStringLiteral(": ") + data.CustName +
+            QStringLiteral(", ") + data.RouteDesc,
         BuildReviewLines(data), 0,
         [&doc](int key, const QString& text) { return doc.Text(key, text); }, &frame);
     review.show();

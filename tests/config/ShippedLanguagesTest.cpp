@@ -33,7 +33,7 @@ QStringList Placeholders(const QString& text) {
     return found;
 }
 
-// The defaults of the settings screen's own texts (keys of its range).
+// The defaults of the texts outside the built-in table (keys of the later ranges).
 const QHash<QString, QString>& SettingsTexts() {
     static const QHash<QString, QString> texts = {
         {QStringLiteral("1250"), QStringLiteral("Enter Password")},
@@ -50,6 +50,42 @@ const QHash<QString, QString>& SettingsTexts() {
         // The allocation ticket's.
         {QStringLiteral("1200"), QStringLiteral("Print")},
         {QStringLiteral("1201"), QStringLiteral("The allocation ticket was not printed.")},
+        // The counting screens' progress and review, and the messages of a
+        // save that failed or a damaged file.
+        {QStringLiteral("1003"), QStringLiteral("%1 of %2 done")},
+        {QStringLiteral("1004"), QStringLiteral("%1 of %2")},
+        {QStringLiteral("1020"), QStringLiteral("Review")},
+        {QStringLiteral("1021"), QStringLiteral("Count")},
+        {QStringLiteral("1022"), QStringLiteral("Norm")},
+        {QStringLiteral("1023"), QStringLiteral("count above twice the norm")},
+        {QStringLiteral("1024"), QStringLiteral("negative order")},
+        {QStringLiteral("1025"), QStringLiteral("order item not counted")},
+        {QStringLiteral("1026"), QStringLiteral("The products cannot be read")},
+        {QStringLiteral("1027"), QStringLiteral("Nothing to check")},
+        {QStringLiteral("1028"), QStringLiteral("1 line to check")},
+        {QStringLiteral("1029"), QStringLiteral("%1 lines to check")},
+        {QStringLiteral("1050"), QStringLiteral("Counts not saved")},
+        {QStringLiteral("1051"), QStringLiteral("The counts could not be saved: the device memory "
+                                                "or the storage card is full or read-only.")},
+        {QStringLiteral("1052"),
+         QStringLiteral("They are kept in memory and saved at the next step.")},
+        {QStringLiteral("1053"),
+         QStringLiteral("Please free some space or check the storage card.")},
+        {QStringLiteral("1054"),
+         QStringLiteral("If you exit now, these counts are lost. Exit anyway?")},
+        {QStringLiteral("1056"), QStringLiteral("Damaged file")},
+        {QStringLiteral("1057"), QStringLiteral("The file %1 is damaged and cannot be read.")},
+        {QStringLiteral("1058"),
+         QStringLiteral("It has been left as it is. Please import the data again.")},
+        {QStringLiteral("1059"),
+         QStringLiteral("The counts file of consumption point %1 is damaged (%2).")},
+        {QStringLiteral("1060"), QStringLiteral("It has been left as it is.")},
+        {QStringLiteral("1061"), QStringLiteral("It has been kept as %1.")},
+        {QStringLiteral("1062"),
+         QStringLiteral("The consumption point is shown from the laundry's copy.")},
+        {QStringLiteral("1063"),
+         QStringLiteral("There is no copy from the laundry to show instead.")},
+        {QStringLiteral("1064"), QStringLiteral("Restoring the data files: %1 of %2")},
     };
     return texts;
 }
