@@ -65,24 +65,19 @@ QString XmlNode::Text() const {
         return {};
     if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
         return FromUtf8(m_node.value());
-    // A tree parsed with its texts kept in the elements (ParseXmlUtf8 with
-    // embedded texts) has an element's first text as the element's value;
-    // otherwise an element's value is empty.
-    const char* own = m_node.value();
     // The common case, an element holding one text, needs no walk.
     const pugi::xml_node first = m_node.first_child();
     if (!first)
-        return *own ? FromUtf8(own) : QString();
-    if (!*own && !first.next_sibling() &&
+        return {};
+    if (!first.next_sibling() &&
         (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return FromUtf8(first.value());
     // Otherwise every text below the node in document order, walked without
     // recursion so that deep nesting cannot exhaust the stack.
-    QByteArray text(own);
+    QByteArray text;
     pugi::xml_node cur = first;
     while (cur && cur != m_node) {
-        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata ||
-            cur.type() == pugi::node_element)
+        if (cur.type() == pugi::node_pcdata || cur.type() == pugi::node_cdata)
             text.append(cur.value());
         if (cur.first_child()) {
             cur = cur.first_child();
@@ -121,7 +116,7 @@ XmlNode ParseXml(const QString& text) {
     return ParseXmlUtf8(text.toUtf8());
 }
 
-XmlNode ParseXmlUtf8(QByteArray utf8, bool embedTexts) {
+XmlNode ParseXmlUtf8(QByteArray utf8) {
     const size_t size = static_cast<size_t>(utf8.size());
     if (size == 0)
         return {};
@@ -134,9 +129,8 @@ XmlNode ParseXmlUtf8(QByteArray utf8, bool embedTexts) {
     utf8 = QByteArray();
     auto doc = std::make_shared<pugi::xml_document>();
     // The document frees the buffer, also when the text does not parse.
-    const pugi::xml_parse_result result = doc->load_buffer_inplace_own(
-        buffer, size, pugi::parse_default | (embedTexts ? pugi::parse_embed_pcdata : 0u),
-        pugi::encoding_utf8);
+    const pugi::xml_parse_result result =
+        doc->load_buffer_inplace_own(buffer, size, pugi::parse_default, pugi::encoding_utf8);
     if (!result)
         return {};
     const pugi::xml_node root = doc->document_element();

@@ -69,12 +69,8 @@ private:
 // text is not well-formed XML (truncated, empty, no root element).
 XmlNode ParseXml(const QString& text);
 // The same for text already in UTF-8; the bytes are let go before the tree is
-// built, so a large text is not held twice while it is parsed. embedTexts
-// keeps an element's first text in the element itself instead of a node of
-// its own: about half the nodes for data made of small text elements. Only
-// Text() and the child lookups see such a tree as the usual one; code that
-// walks text nodes itself must not be given one.
-XmlNode ParseXmlUtf8(QByteArray utf8, bool embedTexts = false);
+// built, so a large text is not held twice while it is parsed.
+XmlNode ParseXmlUtf8(QByteArray utf8);
 
 // The same for a device file's bytes as read: one byte per character, so the
 // parser decodes them itself instead of going through a QString and UTF-8.

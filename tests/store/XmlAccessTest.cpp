@@ -108,28 +108,6 @@ TEST(XmlAccess, ChildrenSkipWhitespaceAndKeepDocumentOrder) {
     EXPECT_EQ(ChildText(root, u"A"_s), QString());
 }
 
-// A tree with its texts kept in the elements reads exactly as the usual one,
-// mixed content and CDATA included, and its children are the same elements.
-TEST(XmlAccess, EmbeddedTextsReadAsTheUsualTree) {
-    const QString xml =
-        u"<r><a>1</a><b/><m>x<i>y</i>z</m><c><![CDATA[<q>]]></c><n><i>deep</i>tail</n>"_s
-        u"<e></e><s> one &amp; two </s></r>"_s;
-    const XmlNode usual = ParseXml(xml);
-    const XmlNode embedded = ParseXmlUtf8(xml.toUtf8(), true);
-    ASSERT_FALSE(embedded.IsEmpty());
-    EXPECT_EQ(embedded.Text(), usual.Text());
-    QStringList seenUsual, seenEmbedded;
-    for (const XmlNode n : Children(usual))
-        seenUsual << n.Name() + u'=' + n.Text() + u'/' + QString::number(n.Text().isNull());
-    for (const XmlNode n : Children(embedded))
-        seenEmbedded << n.Name() + u'=' + n.Text() + u'/' + QString::number(n.Text().isNull());
-    EXPECT_EQ(seenEmbedded, seenUsual);
-    EXPECT_EQ(seenUsual.size(), 7);
-    EXPECT_EQ(ChildText(Child(embedded, u"m"_s), u"i"_s), u"y"_s);
-    EXPECT_TRUE(ParseXmlUtf8(QByteArray(), true).IsEmpty());
-    EXPECT_TRUE(ParseXmlUtf8("<r><a></r>", true).IsEmpty());
-}
-
 TEST(XmlAccess, NodesKeepTheirDocumentAlive) {
     XmlNode child;
     {
