@@ -1,19 +1,15 @@
 #include "app/GuiPrompts.h"
 
-#include "app/CColorLabel.h"
 #include "app/CDlgOkCancel.h"
 #include "app/CDlgStatus.h"
 #include "app/CDlgYesNoCancel.h"
-#include "app/ControlStyles.h"
 #include "app/DialogPlacement.h"
-#include "app/DialogUnits.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QTimer>
 
 GuiPrompts::GuiPrompts(QObject* parent) : QObject(parent) {}
 

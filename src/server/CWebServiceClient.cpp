@@ -177,7 +177,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
         showTransportError(CaptionErrorInternetConnection);
         return false;
     }
-    QString text = CHttpTransport::GetResponseText(answer);
+    const QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
     const int result =

@@ -46,7 +46,6 @@ public:
     // The head of the answer: once the marker was seen, without the XML
     // declaration and with the body and envelope closed after it.
     QString Head() const { return QString::fromUtf8(m_head); }
-    QString TakeHead() { return QString::fromUtf8(std::exchange(m_head, QByteArray())); }
     QByteArray TakeHeadUtf8() { return std::exchange(m_head, QByteArray()); }
     qsizetype HeadBytes() const { return m_head.size(); }
     long long BytesWritten() const { return m_written; }

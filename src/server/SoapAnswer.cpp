@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QStringEncoder>
 
 #include <cstring>
 
@@ -53,22 +52,6 @@ bool RemoveFolder(const QString& folder) {
         return false;
     QDir dir(host);
     return !dir.exists() || dir.removeRecursively();
-}
-
-// The text as UTF-8 in a buffer of its own size: toUtf8 reserves three
-// bytes per character, which for the head of a large download is many
-// megabytes never used.
-QByteArray Utf8OfSize(QStringView text) {
-    constexpr qsizetype kPiece = 1 << 16;
-    qsizetype wide = 0;
-    for (const QChar c : text) wide += c.unicode() >= 0x80 ? 1 : 0;
-    QByteArray out;
-    out.reserve(text.size() + 2 * wide);
-    // Stateful, so a surrogate pair split between two pieces stays whole.
-    QStringEncoder encoder(QStringConverter::Utf8);
-    for (qsizetype at = 0; at < text.size(); at += kPiece)
-        out += encoder.encode(text.sliced(at, std::min(kPiece, text.size() - at)));
-    return out;
 }
 
 // The body element at position n; empty when there is none or it carries
@@ -185,13 +168,6 @@ QString DownloadFilePath(const QString& storageLocation) {
     return BackupFolder(storageLocation) + u"soapDownload.xml"_s;
 }
 
-CSoapBody::CSoapBody(const XmlNode& body) : m_body(body) {
-    for (pugi::xml_node c = body.Raw().first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element)
-            m_children.push_back(c);
-    }
-}
-
 namespace {
 
 bool IsNameEnd(char c) {
@@ -209,9 +185,10 @@ bool IsBlank(char c) {
 bool IndexBodyChildren(const QByteArray& text, std::vector<CSoapBody::Span>* spans) {
     const char* p = text.constData();
     const qsizetype n = text.size();
-    auto find = [&](qsizetype from, const char* what) {
-        const qsizetype at = text.indexOf(what, from);
-        return at < 0 ? n : at;
+    // Just past the first terminator at or after from; past the end when none.
+    auto skipPast = [&](qsizetype from, QByteArrayView terminator) {
+        const qsizetype at = text.indexOf(terminator, from);
+        return at < 0 ? n + 1 : at + terminator.size();
     };
     std::vector<std::pair<qsizetype, qsizetype>> open;  // name start and size
     bool rootSeen = false;
@@ -227,31 +204,21 @@ bool IndexBodyChildren(const QByteArray& text, std::vector<CSoapBody::Span>* spa
             break;
         k = static_cast<const char*>(lt) - p;
         const QByteArrayView rest(p + k, n - k);
-        if (rest.startsWith("<!--")) {
-            k = find(k + 4, "-->") + 3;
-            if (k > n)
-                return false;
-            continue;
-        }
-        if (rest.startsWith("<![CDATA[")) {
-            if (open.empty())
-                return false;
-            k = find(k + 9, "]]>") + 3;
-            if (k > n)
-                return false;
-            continue;
-        }
-        if (rest.startsWith("<?")) {
-            k = find(k + 2, "?>") + 2;
-            if (k > n)
-                return false;
-            continue;
-        }
-        if (rest.startsWith("<!")) {
-            // A document type declaration before the root; nothing else is expected.
-            if (rootSeen)
-                return false;
-            k = find(k + 2, ">") + 1;
+        if (rest.startsWith("<?") || rest.startsWith("<!")) {
+            if (rest.startsWith("<!--")) {
+                k = skipPast(k + 4, "-->");
+            } else if (rest.startsWith("<![CDATA[")) {
+                if (open.empty())
+                    return false;
+                k = skipPast(k + 9, "]]>");
+            } else if (rest.startsWith("<?")) {
+                k = skipPast(k + 2, "?>");
+            } else {
+                // A document type declaration before the root; nothing else is expected.
+                if (rootSeen)
+                    return false;
+                k = skipPast(k + 2, ">");
+            }
             if (k > n)
                 return false;
             continue;
@@ -342,14 +309,12 @@ std::optional<CSoapBody> CSoapBody::FromText(QByteArray utf8) {
 }
 
 int CSoapBody::Count() const {
-    return static_cast<int>(m_text ? m_spans.size() : m_children.size());
+    return static_cast<int>(m_spans.size());
 }
 
 XmlNode CSoapBody::At(int n) const {
     if (n < 0 || n >= Count())
         return {};
-    if (!m_text)
-        return XmlNode(m_body.Document(), m_children[static_cast<size_t>(n)]);
     // Parsed on its own: the element's tree lives as long as the node handed out.
     const Span& span = m_spans[static_cast<size_t>(n)];
     auto doc = std::make_shared<pugi::xml_document>();
@@ -361,8 +326,6 @@ XmlNode CSoapBody::At(int n) const {
 }
 
 XmlNode CSoapBody::FirstNamed(const QString& name) const {
-    if (!m_text)
-        return Child(m_body, name);
     const QByteArray wanted = name.toUtf8();
     for (size_t k = 0; k < m_spans.size(); ++k) {
         const Span& span = m_spans[k];
@@ -619,7 +582,7 @@ bool WriteCatalogFromResponse(const CSoapBody& body, const QString& folder,
 
 int ParseResponse(QString answer, const QString& marker, const QString& storageLocation,
                   bool isImport, bool deleteExisting, bool trim, ProductCursor& cursor) {
-    QByteArray utf8 = Utf8OfSize(answer);
+    QByteArray utf8 = answer.toUtf8();
     answer.clear();
     return ParseResponse(std::move(utf8), marker, storageLocation, isImport, deleteExisting, trim,
                          cursor);

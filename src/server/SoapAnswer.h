@@ -35,14 +35,12 @@ struct ProductCursor {
 
 // The body of an answer with its element children indexed once, so that a
 // reference resolves in constant time (a large laundry's answer has hundreds
-// of thousands of body elements). Built either on a parsed tree, or on the
-// text of a whole envelope: then no tree of the whole body is ever built,
-// only the position of each child is kept and a child is parsed when it is
-// asked for, so a download's memory stays near the size of its text.
+// of thousands of body elements). Built on the text of a whole envelope: no
+// tree of the whole body is ever built, only the position of each child is
+// kept and a child is parsed when it is asked for, so a download's memory
+// stays near the size of its text.
 class CSoapBody {
 public:
-    CSoapBody() = default;
-    explicit CSoapBody(const XmlNode& body);
     // The body of the envelope in utf8 (the first env:Body child of the root
     // element); nothing when the tags are not properly nested or a body
     // element does not parse. Each element is parsed again, on its own, when
@@ -63,8 +61,8 @@ public:
     };
 
 private:
-    XmlNode m_body;
-    std::vector<pugi::xml_node> m_children;
+    CSoapBody() = default;
+
     std::shared_ptr<const QByteArray> m_text;
     std::vector<Span> m_spans;
 };

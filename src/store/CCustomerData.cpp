@@ -395,7 +395,7 @@ int CCustomerData::ReadProducts(const CDept& dept, const CCP& cp, CCP* into) con
         return -1;
     // A damaged working file is not passed over for the backup copy: that
     // would show a counted CP as uncounted.
-    const XmlNode root = ParseXml(FromDeviceBytes(bytes));
+    const XmlNode root = ParseDeviceXml(bytes);
     if (root.IsEmpty())
         return -1;
     FillProducts(root, fromBackup, *into);

@@ -367,11 +367,10 @@ TEST_F(SoapAnswerTest, ExtractProductsMatchesWholeIdsAndKeepsOnlyTheTail) {
 }
 
 TEST(SoapAnswer, ReferencesAndBodyPositions) {
-    const XmlNode root = ParseXml(
-        u"<env:Envelope><env:Body><a id=\"ID0\"><r href=\"#ID1\"/><s href=\"ID1\"/>"
-        u"<t href=\"#ID\"/><u href=\"#ID99999999999\"/><v href=\"#ID-1\"/></a>"
-        u"<b id=\"ID1\" name=\"x\"/></env:Body></env:Envelope>"_s);
-    const CSoapBody body(Child(root, u"env:Body"_s));
+    const CSoapBody body = *CSoapBody::FromText(
+        "<env:Envelope><env:Body><a id=\"ID0\"><r href=\"#ID1\"/><s href=\"ID1\"/>"
+        "<t href=\"#ID\"/><u href=\"#ID99999999999\"/><v href=\"#ID-1\"/></a>"
+        "<b id=\"ID1\" name=\"x\"/></env:Body></env:Envelope>");
     ASSERT_EQ(body.Count(), 2);
     const XmlNode a = GetBodyChild(body, 0);
     EXPECT_EQ(ReferenceNumber(Child(a, u"r"_s)), 1);
