@@ -3,6 +3,7 @@
 //                        [--max-request-mib N] [--read-timeout S]
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
+//   laundry-server --version
 #include "Db.h"
 #include "Received.h"
 #include "Schema.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "                       [--max-request-mib N] [--read-timeout SECONDS]\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
+    "  laundry-server --version\n"
     "The database defaults to laundry.db; serve listens on 127.0.0.1:8080 under\n"
     "/webservice2/OrvikWebService2 and shows what came in at /.\n";
 
@@ -198,6 +200,10 @@ int main(int argc, char** argv) {
     }
     if (command == "report") {
         return Report(argc, argv);
+    }
+    if (command == "--version") {
+        std::cout << "laundry-server " << LAUNDRY_SERVER_VERSION << "\n";
+        return 0;
     }
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;

@@ -23,8 +23,12 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CMervoDoc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMervoFormView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DesktopScale.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kiosk.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Kiosk.h
     ${CMAKE_CURRENT_LIST_DIR}/CScreenView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramScreens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShutdownSignals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShutdownSignals.h
     ${CMAKE_CURRENT_LIST_DIR}/TaskSelectionView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewRegistry.cpp)
 # frame: end

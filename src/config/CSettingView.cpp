@@ -8,6 +8,7 @@
 #include "app/ControlStyles.h"
 #include "config/Log.h"
 #include "config/Properties.h"
+#include "config/SettingRules.h"
 #include "config/StorageMove.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
@@ -30,9 +31,6 @@
 
 namespace {
 
-const QString kStandardPath = QStringLiteral("webservice2");
-constexpr int kPathLength = 30;
-
 // Row geometry of the tabs' contents (the 240 x 320 screen's pixels).
 constexpr int kRowTop = 23;
 constexpr int kRowStep = 22;
@@ -46,25 +44,6 @@ bool IsYes(const QString& flag) {
 
 QString YesNo(bool on) {
     return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
-// A port is a whole number from 1 to 65535; the field takes digits only.
-bool PortIsValid(const QString& text, int* port) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (port)
-        *port = ok ? value : 0;
-    return ok && value >= 1 && value <= 65535;
-}
-
-// What is typed as the web service path goes between two slashes of the
-// address: blanks cannot be part of it and a leading slash would double one.
-QString NormalisedPath(const QString& text) {
-    QString path = text;
-    path.remove(QRegularExpression(QStringLiteral("\\s")));
-    while (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
-    return path;
 }
 
 // Names of files for a message: a few, then how many more.
@@ -158,7 +137,7 @@ CSettingView::CSettingView(CMainFrame* frame, CMervoDoc* doc)
     m_standardRadio = AddControl<QRadioButton>(IdStandardPath);
     m_customRadio = AddControl<QRadioButton>(IdCustomPath);
     m_pathEdit = AddControl<QLineEdit>(IdPath);
-    m_pathEdit->setMaxLength(kPathLength);
+    m_pathEdit->setMaxLength(kWarPathLength);
 
     m_tabControls[TabBasic] = {m_normStockCheck, m_keyboardCheck, m_autoImportCheck,
                                m_languageLabel,  m_languageList,  m_confirmLabel,
@@ -278,14 +257,7 @@ void CSettingView::FillStorageList() {
 }
 
 void CSettingView::FillLanguageList() {
-    m_languageList->addItem(QStringLiteral("English"));
-    const QString folder = ApplicationFolder() + QLatin1Char('\\');
-    const QStringList files = Platform::Fs().find(folder + QStringLiteral("Orvik_*.txt"));
-    for (const QString& file : files) {
-        const QString name = file.mid(6, file.size() - 10);
-        if (name != QLatin1String("English") && !name.isEmpty())
-            m_languageList->addItem(name);
-    }
+    m_languageList->addItems(LanguageChoices());
     const QString current = GetDocument()->Props.Language;
     int at = m_languageList->findText(current, Qt::MatchFixedString);
     if (at < 0 && !current.isEmpty()) {
@@ -319,7 +291,7 @@ void CSettingView::LoadFields() {
     m_confirm = props.ConfirmOrders == QLatin1String("Y")   ? 1
                 : props.ConfirmOrders == QLatin1String("N") ? 2
                                                             : 0;
-    const bool custom = !props.WarPath.isEmpty() && props.WarPath != kStandardPath;
+    const bool custom = !props.WarPath.isEmpty() && props.WarPath != StandardWarPath();
     m_customPath = custom ? props.WarPath : QString();
     m_lastCustomPath = m_customPath;
     // The radios follow the stored path once; after that they keep what the
@@ -483,13 +455,13 @@ void CSettingView::OnStandardPath() {
 void CSettingView::OnCustomPath() {
     m_pathEdit->setEnabled(true);
     m_pathEdit->setFocus();
-    if (!m_lastCustomPath.isEmpty() && m_lastCustomPath != kStandardPath)
+    if (!m_lastCustomPath.isEmpty() && m_lastCustomPath != StandardWarPath())
         m_pathEdit->setText(m_lastCustomPath);
     OnChange();
 }
 
 void CSettingView::OnPathEdited(const QString& text) {
-    const QString path = NormalisedPath(text);
+    const QString path = NormalisedWarPath(text);
     if (path != text) {
         m_pathEdit->setText(path);
         m_pathEdit->setCursorPosition(int(path.size()));
@@ -605,7 +577,7 @@ void CSettingView::Save() {
     props.ConfirmOrders = m_confirm == 1   ? QStringLiteral("Y")
                           : m_confirm == 2 ? QStringLiteral("N")
                                            : QStringLiteral("A");
-    props.WarPath = m_customPath.isEmpty() ? kStandardPath : m_customPath;
+    props.WarPath = m_customPath.isEmpty() ? StandardWarPath() : m_customPath;
     props.PlantCode = m_plantCode;
     props.PDA = m_pdaCode;
     props.HostIP = m_hostIp;

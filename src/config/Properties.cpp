@@ -8,10 +8,7 @@
 
 namespace {
 
-struct Field {
-    const char16_t* prefix;  // the key followed by "="
-    QString CProperties::*value;
-};
+using Field = PropertyKey;
 
 // File order; a line is the prefix, the value and a line feed.
 const Field kFields[] = {
@@ -47,20 +44,21 @@ QString FolderOf(const QString& path) {
     return cut < 0 ? kMainMemory : path.left(cut);
 }
 
-// Reading rewrites the file with main memory spelled out as "\", so that
-// the key stays in the file.
-bool WriteWithMainMemoryMark(CProperties values) {
-    if (values.Storagelocation.isEmpty())
-        values.Storagelocation = kMainMemory;
-    return WriteProperties(values);
-}
-
 void DefaultIfEmpty(QString* value, const char16_t* fallback) {
     if (value->isEmpty())
         *value = QString::fromUtf16(fallback);
 }
 
 }  // namespace
+
+std::span<const PropertyKey> PropertyKeys() {
+    return kFields;
+}
+
+QString PropertyKey::Name() const {
+    const QString text = QString::fromUtf16(prefix);
+    return text.left(text.size() - 1);
+}
 
 QString PropertiesFilePath(const QString& modulePath) {
     QString path = modulePath;
@@ -106,6 +104,12 @@ bool WriteProperties(const CProperties& values) {
     return fs.writeAtomically(path, ToDeviceBytes(text));
 }
 
+bool WriteWithMainMemoryMark(CProperties values) {
+    if (values.Storagelocation.isEmpty())
+        values.Storagelocation = kMainMemory;
+    return WriteProperties(values);
+}
+
 QString DetectStoragelocation() {
     DeviceFs& fs = Platform::Fs();
     if (!fs.find(QStringLiteral("\\Linen_XML\\*.xml")).isEmpty())
@@ -117,32 +121,25 @@ QString DetectStoragelocation() {
     return {};
 }
 
-void ReadProperties(CProperties* values) {
-    QByteArray bytes;
-    // An empty file holds no settings at all: it is set up like a new one,
-    // flags written "N" included.
-    if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes) || bytes.isEmpty()) {
-        CProperties defaults;
-        defaults.Storagelocation = DetectStoragelocation();
-        defaults.Language = QStringLiteral("English");
-        defaults.ShowNormStockLevel = QStringLiteral("Y");
-        defaults.ShowScreenKeyboard = QStringLiteral("Y");
-        defaults.AutomaticExport = QStringLiteral("N");
-        defaults.ConfirmOrders = QStringLiteral("A");
-        defaults.Fixed = QStringLiteral("N");
-        defaults.BDE = QStringLiteral("N");
-        defaults.ScanCustomerID = QStringLiteral("N");
-        defaults.AllowProdChangeSeq = QStringLiteral("N");
-        defaults.ScanDepartmentID = QStringLiteral("N");
-        defaults.AllowPrint = QStringLiteral("N");
-        defaults.DebugModeActive = QStringLiteral("N");
-        // Not written or not: the values stay in force for this run.
-        WriteWithMainMemoryMark(defaults);
-        *values = defaults;
-        return;
-    }
+CProperties NewDeviceProperties() {
+    CProperties defaults;
+    defaults.Storagelocation = DetectStoragelocation();
+    defaults.Language = QStringLiteral("English");
+    defaults.ShowNormStockLevel = QStringLiteral("Y");
+    defaults.ShowScreenKeyboard = QStringLiteral("Y");
+    defaults.AutomaticExport = QStringLiteral("N");
+    defaults.ConfirmOrders = QStringLiteral("A");
+    defaults.Fixed = QStringLiteral("N");
+    defaults.BDE = QStringLiteral("N");
+    defaults.ScanCustomerID = QStringLiteral("N");
+    defaults.AllowProdChangeSeq = QStringLiteral("N");
+    defaults.ScanDepartmentID = QStringLiteral("N");
+    defaults.AllowPrint = QStringLiteral("N");
+    defaults.DebugModeActive = QStringLiteral("N");
+    return defaults;
+}
 
-    const QString text = FromDeviceBytes(bytes);
+CProperties ParseProperties(const QString& text) {
     CProperties read;
     for (const Field& field : kFields)
         read.*field.value = GetPropertyValue(text, QString::fromUtf16(field.prefix));
@@ -154,6 +151,23 @@ void ReadProperties(CProperties* values) {
     DefaultIfEmpty(&read.Fixed, u"N");
     DefaultIfEmpty(&read.AutomaticExport, u"N");
     DefaultIfEmpty(&read.ConfirmOrders, u"A");
+    return read;
+}
+
+void ReadProperties(CProperties* values) {
+    QByteArray bytes;
+    // An empty file holds no settings at all: it is set up like a new one,
+    // flags written "N" included.
+    if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes) || bytes.isEmpty()) {
+        const CProperties defaults = NewDeviceProperties();
+        // Not written or not: the values stay in force for this run.
+        WriteWithMainMemoryMark(defaults);
+        *values = defaults;
+        return;
+    }
+
+    const QString text = FromDeviceBytes(bytes);
+    CProperties read = ParseProperties(text);
     WriteWithMainMemoryMark(read);
     // The file now says "A" for a missing ConfirmOrders, but this run keeps
     // what was read, so the settings screen shows its first choice.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <span>
+
 // The eighteen settings of the properties file, in file order, followed by
 // the ticket printer's, which the file holds only when they are set. Flags
 // are "Y" or "N"; every test compares with "Y".
@@ -33,6 +35,15 @@ struct CProperties {
     QString EscPosDpi;    // the thermal printer's dots per inch; empty: 203
 };
 
+// A key of the file and its field.
+struct PropertyKey {
+    const char16_t* prefix;  // the key followed by "="
+    QString CProperties::*value;
+    QString Name() const;  // the key alone
+};
+// Every key, in file order.
+std::span<const PropertyKey> PropertyKeys();
+
 // Device path of the properties file: the module path with every "exe"
 // replaced by "properties" (case-sensitive, wherever it occurs).
 QString PropertiesFilePath();
@@ -50,11 +61,20 @@ QString GetPropertyValue(const QString& text, const QString& prefix);
 // order (an empty storage location is left out too; reading takes a missing
 // key as main memory). False when it could not be written.
 bool WriteProperties(const CProperties& values);
+// As WriteProperties, main memory spelled out as "\" so that the key stays
+// in the file (as reading rewrites it).
+bool WriteWithMainMemoryMark(CProperties values);
 // Reads the file into *values with the defaults applied, creating or
 // rewriting the file (storage location detected for a new or empty file). A value
 // read back as "\" for the storage location means main memory (empty).
 // ConfirmOrders keeps what the file held, even when the rewrite filled in "A".
 void ReadProperties(CProperties* values);
+// The settings of a file's text with the defaults applied, as ReadProperties
+// takes them (ConfirmOrders "A" when missing, as the rewrite stores it);
+// nothing is written.
+CProperties ParseProperties(const QString& text);
+// The settings a new device starts with (storage location detected).
+CProperties NewDeviceProperties();
 
 // Where a new device keeps its data: empty when the main memory's
 // "\Linen_XML" holds an XML file, else the first storage card whose

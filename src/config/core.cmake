@@ -7,6 +7,8 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Log.h
     ${CMAKE_CURRENT_LIST_DIR}/Properties.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Properties.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingRules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingRules.h
     ${CMAKE_CURRENT_LIST_DIR}/ShippedLanguages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShippedLanguages.h
     ${CMAKE_CURRENT_LIST_DIR}/StorageMove.cpp

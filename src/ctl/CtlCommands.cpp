@@ -1,6 +1,7 @@
 // The commands of mervoctl. A new command is one more entry in CtlCommands().
 #include "ctl/MervoCtl.h"
 
+#include "ctl/CtlConfig.h"
 #include "ctl/CtlTicket.h"
 
 #include "app/AppIds.h"
@@ -264,6 +265,10 @@ const std::vector<CtlCommand>& CtlCommands() {
          Status},
         {u"ticket"_s, u"Print the allocation ticket of one CP from the working files."_s,
          TicketOptions, Ticket},
+        {u"config"_s,
+         u"Show, get or set the device's settings (show | get KEY | set KEY=VALUE... | apply "
+         u"FILE)."_s,
+         ConfigOptions, Config, /*takesArguments=*/true, /*readsSettings=*/false},
     };
     return commands;
 }

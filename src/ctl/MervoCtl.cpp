@@ -22,7 +22,8 @@ const QCommandLineOption& DeviceRootOption() {
 }
 
 void PrintUsage(QTextStream& to) {
-    to << u"Usage: mervoctl [--device-root DIR] COMMAND [OPTIONS]\n\n"
+    to << u"Usage: mervoctl [--device-root DIR] COMMAND [OPTIONS]\n"
+          u"       mervoctl --version\n\n"
           u"The server exchange and the device's data, on the same rules as the app.\n"
           u"Messages go to standard error with their captions; the exit status is 0\n"
           u"only when the command succeeded.\n\nCommands:\n"_s;
@@ -38,14 +39,17 @@ QString DefaultDeviceRoot() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/device"_s;
 }
 
-CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io)
+CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io, bool readSettings)
     : m_io(io),
       m_fs(std::make_unique<DeviceFs>(deviceRoot)),
       m_prompts(io.err, io.in, io.inIsTerminal),
+      m_readSettings(readSettings),
       m_previousFs(&Platform::Fs()),
       m_previousPrompts(&Platform::Ui()) {
     QDir().mkpath(deviceRoot);
     Platform::Install(m_fs.get(), nullptr, nullptr, &m_prompts);
+    if (!readSettings)
+        return;
     ReadProperties(&m_props);
     SetLogSwitch([this] { return m_props.DebugModeActive; });
     m_language.SetFileName(LanguageFilePath(m_props.Language));
@@ -57,8 +61,10 @@ CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io)
 }
 
 CtlSession::~CtlSession() {
-    const QString debugMode = m_props.DebugModeActive;
-    SetLogSwitch([debugMode] { return debugMode; });
+    if (m_readSettings) {
+        const QString debugMode = m_props.DebugModeActive;
+        SetLogSwitch([debugMode] { return debugMode; });
+    }
     Platform::Install(m_previousFs, nullptr, nullptr, m_previousPrompts);
 }
 
@@ -84,6 +90,11 @@ int RunMervoCtl(const QStringList& arguments, CtlIo& io,
         }
         if (arg == u"--help"_s || arg == u"-h"_s) {
             PrintUsage(io.out);
+            return CtlSuccess;
+        }
+        if (arg == u"--version"_s) {
+            io.out << u"mervoctl " MERVO_VERSION "\n"_s;
+            io.out.flush();
             return CtlSuccess;
         }
     }
@@ -126,7 +137,7 @@ int RunMervoCtl(const QStringList& arguments, CtlIo& io,
         io.out.flush();
         return CtlSuccess;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (!command->takesArguments && !parser.positionalArguments().isEmpty()) {
         io.err << u"mervoctl "_s << name << u": unexpected argument \""_s
                << parser.positionalArguments().first() << u"\"\n"_s;
         return CtlUsage;
@@ -134,7 +145,7 @@ int RunMervoCtl(const QStringList& arguments, CtlIo& io,
 
     const QString root =
         parser.isSet(DeviceRootOption()) ? parser.value(DeviceRootOption()) : DefaultDeviceRoot();
-    CtlSession session(root, io);
+    CtlSession session(root, io, command->readsSettings);
     session.ConfigureTransport = [&session, &io, transportSetup](CHttpTransport& transport) {
         // A long download shows the bytes received so far.
         if (io.errIsTerminal) {

@@ -35,10 +35,11 @@ constexpr int CtlUsage = 2;    // the command line was not understood
 
 // One run on one device: the device root installed as the file system, the
 // terminal as the prompts (both put back when the session ends), and the
-// properties and language texts read as the app reads them.
+// properties and language texts read as the app reads them (unless
+// readSettings is false: the settings file is then left untouched).
 class CtlSession {
 public:
-    CtlSession(const QString& deviceRoot, CtlIo& io);
+    CtlSession(const QString& deviceRoot, CtlIo& io, bool readSettings = true);
     ~CtlSession();
     CtlSession(const CtlSession&) = delete;
     CtlSession& operator=(const CtlSession&) = delete;
@@ -60,6 +61,7 @@ private:
     TerminalPrompts m_prompts;
     CProperties m_props;
     CLanguageTable m_language;
+    bool m_readSettings;
     DeviceFs* m_previousFs;
     ::Prompts* m_previousPrompts;
 };
@@ -71,6 +73,12 @@ struct CtlCommand {
     QString summary;
     std::function<void(QCommandLineParser&)> addOptions;
     std::function<int(CtlSession&, const QCommandLineParser&)> run;
+    // Words after the command's name (a sub-command and its values) are its
+    // own; other commands take options only.
+    bool takesArguments = false;
+    // Reading the settings as the app does at start rewrites their file;
+    // a command that reads and writes them itself leaves that out.
+    bool readsSettings = true;
 };
 
 // Every command, in the order the help lists them.

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceLocale.h"
 #include "platform/Platform.h"
+#include "platform/RuntimeDir.h"
 
 #include <QGuiApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     // has no display, so the offscreen platform serves unless one is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    EnsureRuntimeDir();
     QGuiApplication app(argc, argv);
     // The same names as the app, so the default device root is the app's.
     QCoreApplication::setApplicationName(QStringLiteral("Mervo"));
