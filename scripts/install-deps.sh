@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-liberation xvfb x11-apps locales-all
   poppler-utils
   chromium
+  file lintian systemd
 )
 
 missing=()
