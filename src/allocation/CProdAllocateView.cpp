@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
+#include "app/TextFit.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
@@ -155,6 +156,9 @@ void CProdAllocateView::SetUp() {
     m_countLabel->setText(doc->Text(146, QStringLiteral("Count")));
     m_toAllocateLabel->setText(doc->Text(147, QStringLiteral("To Allocate")));
     m_allocatedLabel->setText(doc->Text(130, QStringLiteral("Actually Allocated")));
+    // Captions a translation words longer than their place shrink to fit.
+    for (QLabel* label : {m_sizeLabel, m_parLabel, m_countLabel, m_toAllocateLabel, m_allocatedLabel})
+        TextFit::ShrinkFontToWidth(label, label->text(), 2);
     doc->CurProductIndex = 0;
     SelectRow(0);
 
@@ -294,10 +298,6 @@ void CProdAllocateView::OnCountChanged() {
     m_count->update();
     const double rest = product->dq - EntryNumberValue(m_count->text());
     m_toAllocate->setText(FormatNumber(std::max(rest, 0.0), 0));
-    // Outside change mode the hidden allocated field follows the count, so
-    // that a recount stores what To Allocate shows and not an earlier value.
-    if (!ChangeShown() && !m_changeMode)
-        m_allocated->setText(m_count->text().isEmpty() ? QString() : m_toAllocate->text());
     if (restored)
         FocusField(m_count);
 }
@@ -340,13 +340,15 @@ void CProdAllocateView::OnChange() {
 bool CProdAllocateView::NextStep() {
     CMervoDoc* doc = GetDocument();
     m_count->setEnabled(true);
-    const bool changeMode = m_changeMode || !m_allocated->text().isEmpty();
+    // Change mode is what the user sees: the "Actually Allocated" row. A
+    // hidden allocated field is never validated or stored in place of the count.
+    const bool changeMode = m_changeMode || ChangeShown();
     const int index = doc->CurProductIndex;
     CProduct* product = m_cp ? m_cp->GetProduct(index) : nullptr;
 
     const int valid =
         changeMode ? ValidateEntry(m_allocated->text(), 9999, -1)
-                   : ValidateEntry(m_count->text(), 9999, IsYes(doc->NegStockYN) ? -9999 : 0);
+                   : ProductSteps::ValidateCount(doc, m_count->text());
     if (valid != 0) {
         ProductSteps::ShowEntryError(
             doc, valid,

@@ -1,6 +1,7 @@
 #include "allocation/TicketBackends.h"
 
 #include "allocation/EscPos.h"
+#include "allocation/PrintSystem.h"
 #include "allocation/TicketRenderer.h"
 #include "config/Properties.h"
 #include "platform/DeviceFs.h"
@@ -12,10 +13,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ QPageSize RollPage(const TicketPage& page) {
 
 CPdfTicketPrinter::CPdfTicketPrinter(Sink sink) : m_sink(std::move(sink)) {}
 
-QByteArray CPdfTicketPrinter::Render(const QList<TicketPage>& pages) {
+QByteArray CPdfTicketPrinter::Render(const QList<TicketPage>& pages, const QPageLayout* sheet) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -54,12 +54,17 @@ QByteArray CPdfTicketPrinter::Render(const QList<TicketPage>& pages) {
         writer.setResolution(kPdfResolution);
         writer.setCreator(QStringLiteral("Mervo"));
         writer.setTitle(QStringLiteral("Allocation ticket"));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(RollPage(pages.value(0)));
+        if (sheet) {
+            writer.setPageLayout(*sheet);
+        } else {
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setPageSize(RollPage(pages.value(0)));
+        }
         QPainter painter(&writer);
         for (int i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageSize(RollPage(pages[i]));
+                if (!sheet)
+                    writer.setPageSize(RollPage(pages[i]));
                 writer.newPage();
             }
             TicketRenderer::Paint(painter, pages[i], kPdfResolution, false);
@@ -77,48 +82,61 @@ bool CPdfTicketPrinter::EndDoc(QString* error) {
 
 CSystemTicketPrinter::CSystemTicketPrinter(QString printerName) : m_name(std::move(printerName)) {}
 
-CSystemTicketPrinter::~CSystemTicketPrinter() = default;
+namespace {
+
+QPageLayout SheetOf(const CPrintSystem::Queue& queue) {
+    return QPageLayout(QPageSize(QSizeF(queue.width, queue.length), QPageSize::Inch,
+                                 QStringLiteral("Sheet"), QPageSize::ExactMatch),
+                       QPageLayout::Portrait,
+                       QMarginsF(queue.left, queue.top, queue.right, queue.bottom),
+                       QPageLayout::Inch);
+}
+
+QString WithReasons(const QString& text, const CPrintSystem::Queue& queue) {
+    if (queue.reasons.isEmpty() || queue.reasons == QLatin1String("none"))
+        return text;
+    return text + QStringLiteral(" (%1)").arg(queue.reasons);
+}
+
+}  // namespace
 
 bool CSystemTicketPrinter::Open(QString* error) {
-    const QPrinterInfo info =
-        m_name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_name);
-    if (info.isNull()) {
-        *error = m_name.isEmpty() ? QStringLiteral("No printer is installed.")
-                                  : QStringLiteral("Printer \"%1\" not found.").arg(m_name);
+    CPrintSystem::Queue queue;
+    if (!PrintSystem().FindQueue(m_name, &queue, error))
         return false;
-    }
-    m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    m_printer->setDocName(QStringLiteral("Allocation ticket"));
-    m_printer->setFullPage(false);
-    const QRectF area = m_printer->pageLayout().paintRect(QPageLayout::Inch);
-    SetPageHeight(area.height() - kSheetFooterReserve);
+    m_queue = queue.name;
+    SetPageHeight(queue.length - queue.top - queue.bottom - kSheetFooterReserve);
     return CTicketRecorder::Open(error);
 }
 
 bool CSystemTicketPrinter::EndDoc(QString* error) {
     CTicketRecorder::EndDoc(error);
-    if (!m_printer) {
-        *error = QStringLiteral("The printer was not opened.");
+    CPrintSystem& system = PrintSystem();
+    // The queue as it is now: it may have been stopped since the ticket began.
+    CPrintSystem::Queue queue;
+    if (m_queue.isEmpty() || !system.FindQueue(m_queue, &queue, error))
+        return false;
+    if (!queue.accepting) {
+        *error = WithReasons(QStringLiteral("Printer \"%1\" is not accepting jobs.").arg(m_queue),
+                             queue);
         return false;
     }
-    QPainter painter;
-    if (!painter.begin(m_printer.get())) {
-        *error =
-            QStringLiteral("Printer \"%1\" did not take the job.").arg(m_printer->printerName());
+    if (queue.stopped) {
+        *error = WithReasons(QStringLiteral("Printer \"%1\" is stopped.").arg(m_queue), queue);
         return false;
     }
-    const double dpi = m_printer->resolution();
-    for (int i = 0; i < Pages().size(); ++i) {
-        if (i > 0 && !m_printer->newPage()) {
-            painter.end();
-            *error =
-                QStringLiteral("Printer \"%1\" stopped the job.").arg(m_printer->printerName());
-            return false;
-        }
-        TicketRenderer::Paint(painter, Pages()[i], dpi, false);
+    const QPageLayout sheet = SheetOf(queue);
+    QString refusal;
+    const int job = system.Submit(m_queue, QStringLiteral("Allocation ticket"),
+                                  CPdfTicketPrinter::Render(Pages(), &sheet), &refusal);
+    if (job == 0) {
+        *error = QStringLiteral("Printer \"%1\" refused the job: %2").arg(m_queue, refusal);
+        return false;
     }
-    if (!painter.end() || m_printer->printerState() == QPrinter::Error) {
-        *error = QStringLiteral("Printer \"%1\" refused the job.").arg(m_printer->printerName());
+    const CPrintSystem::JobState state = system.StateOf(m_queue, job);
+    if (JobFailed(state)) {
+        *error = QStringLiteral("Printer \"%1\" did not print job %2: the job is %3.")
+                     .arg(m_queue, QString::number(job), JobStateName(state));
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class QPrinter;
+class QPageLayout;
 struct CProperties;
 
 // The ticket printers of the program. Each records the ticket as it is
@@ -24,24 +24,28 @@ public:
     explicit CPdfTicketPrinter(Sink sink);
     bool EndDoc(QString* error) override;
 
-    // The PDF of recorded pages.
-    static QByteArray Render(const QList<TicketPage>& pages);
+    // The PDF of recorded pages: roll pages as long as their content, or
+    // every page on the given sheet.
+    static QByteArray Render(const QList<TicketPage>& pages, const QPageLayout* sheet = nullptr);
 
 private:
     Sink m_sink;
 };
 
-// A printer of the system (CUPS) by its queue name; empty: the default printer.
+// A print queue of the system (CUPS) by its name; empty: the default queue.
+// The ticket goes to the queue as a PDF on the queue's default medium; it
+// is printed only when the print system says so: a queue that does not
+// accept jobs or is stopped, a refused job and a job the queue stops,
+// cancels or aborts are failures with the print system's answer.
 class CSystemTicketPrinter : public CTicketRecorder {
 public:
     explicit CSystemTicketPrinter(QString printerName);
-    ~CSystemTicketPrinter() override;
     bool Open(QString* error) override;
     bool EndDoc(QString* error) override;
 
 private:
     QString m_name;
-    std::unique_ptr<QPrinter> m_printer;
+    QString m_queue;  // the queue found by Open
 };
 
 // A portable thermal printer speaking ESC/POS on a device file or a TCP

@@ -4,12 +4,14 @@
 #include "app/CDlgStatus.h"
 #include "app/CDlgYesNoCancel.h"
 #include "app/DialogPlacement.h"
+#include "app/TextFit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QResizeEvent>
 
 GuiPrompts::GuiPrompts(QObject* parent) : QObject(parent) {}
 
@@ -30,17 +32,49 @@ protected:
         QMessageBox::showEvent(event);
         const QRect screen = HandheldScreen(parentWidget());
         // A window manager's frame counts: the whole box stays inside.
-        const int frame = frameGeometry().width() - width();
-        const int widest = screen.width() - frame;
+        const QSize frame = frameGeometry().size() - size();
+        const int widest = screen.width() - frame.width();
+        QSize boxSize = size();
         if (width() > widest) {
+            // The text wraps; a word no line can hold (a file path) is
+            // shortened in the middle so that the box, and its buttons, stay
+            // on the screen.
+            if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                const int room = std::max(label->width() - (width() - widest), 40);
+                label->setWordWrap(true);
+                label->setText(TextFit::ElideLongWords(text(), label->fontMetrics(), room));
+                label->setMinimumWidth(0);
+                label->setMaximumWidth(room);
+            }
             for (QLabel* label : findChildren<QLabel*>()) label->setWordWrap(true);
+            setMinimumSize(0, 0);
+            if (layout())
+                layout()->activate();
             const int h = layout() && layout()->hasHeightForWidth()
                               ? layout()->totalHeightForWidth(widest)
                               : heightForWidth(widest);
-            setFixedSize(widest, std::max(h, minimumSizeHint().height()));
+            boxSize = QSize(widest, std::min(std::max(h, minimumSizeHint().height()),
+                                             screen.height() - frame.height()));
+            setFixedSize(boxSize);
         }
-        QRect area(QPoint(0, 0), frameGeometry().size());
+        // No later layout pass may widen it again.
+        setMaximumWidth(widest);
+        // Placed by the size just set: the window may take it only later.
+        PlaceOnScreen(boxSize + frame);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            PlaceOnScreen(frameGeometry().size() - size() + event->size());
+    }
+
+private:
+    void PlaceOnScreen(const QSize& outer) {
+        const QRect screen = HandheldScreen(parentWidget());
+        QRect area(QPoint(0, 0), outer);
         area.moveCenter(screen.center());
+        area.moveRight(std::min(area.right(), screen.right()));
+        area.moveBottom(std::min(area.bottom(), screen.bottom()));
         area.moveTop(std::max(area.top(), screen.top()));
         area.moveLeft(std::max(area.left(), screen.left()));
         move(area.topLeft());

@@ -12,7 +12,9 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ControlStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogPlacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuiPrompts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextFit.h)
 # widgets: end
 # frame: begin
 list(APPEND MERVO_GUI_SOURCES

@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
+#include "app/TextFit.h"
 #include "config/Log.h"
 #include "config/Properties.h"
 #include "config/SettingRules.h"
@@ -61,17 +62,6 @@ void Place(QWidget* control, int x, int y, int w, int h) {
 
 int RowY(int row) {
     return kRowTop + row * kRowStep;
-}
-
-// A language file may word a label longer than its place: the font gets
-// smaller (down to 9 pixels) rather than the text being cut off.
-void FitText(QWidget* control, const QString& text, int extra) {
-    QFont font = control->font();
-    int pixels = font.pixelSize();
-    while (pixels > 9 && QFontMetrics(font).horizontalAdvance(text) + extra > control->width()) {
-        font.setPixelSize(--pixels);
-    }
-    control->setFont(font);
 }
 
 }  // namespace
@@ -284,9 +274,9 @@ void CSettingView::LoadFields() {
     m_plantCode = props.PlantCode;
     m_pdaCode = props.PDA;
     m_hostIp = props.HostIP;
-    m_port = ParseInt(props.PortNumber);
+    const int port = ParseInt(props.PortNumber);
     // An unset port shows an empty field rather than a 0 to be typed over.
-    m_portText = m_port == 0 ? QString() : QString::number(m_port);
+    m_portText = port == 0 ? QString() : QString::number(port);
     m_loadedPortText = m_portText;
     m_confirm = props.ConfirmOrders == QLatin1String("Y")   ? 1
                 : props.ConfirmOrders == QLatin1String("N") ? 2
@@ -319,11 +309,6 @@ void CSettingView::UpdateData(bool save) {
         m_pdaCode = m_pdaEdit->text();
         m_hostIp = m_hostEdit->text();
         m_portText = m_portEdit->text();
-        // A port that is no valid number keeps the last one read; the other
-        // fields are read all the same.
-        int port = 0;
-        if (PortIsValid(m_portText, &port))
-            m_port = port;
         m_customPath = m_customRadio->isChecked() ? m_pathEdit->text() : QString();
         return;
     }
@@ -383,12 +368,12 @@ void CSettingView::LayOut() {
 
     // Room the check mark or radio circle and its gap take before the text.
     constexpr int kIndicator = 24;
-    for (QCheckBox* check : findChildren<QCheckBox*>()) FitText(check, check->text(), kIndicator);
+    for (QCheckBox* check : findChildren<QCheckBox*>()) TextFit::ShrinkFontToWidth(check, check->text(), kIndicator);
     for (QRadioButton* radio : {m_standardRadio, m_customRadio})
-        FitText(radio, radio->text(), kIndicator);
+        TextFit::ShrinkFontToWidth(radio, radio->text(), kIndicator);
     for (QLabel* label : {m_plantLabel, m_pdaLabel, m_hostLabel, m_portLabel, m_storageLabel,
                           m_languageLabel, m_confirmLabel})
-        FitText(label, label->text(), 2);
+        TextFit::ShrinkFontToWidth(label, label->text(), 2);
 }
 
 void CSettingView::ShowTab(int tab) {
@@ -545,6 +530,11 @@ void CSettingView::Save() {
     CProperties& props = doc->Props;
     UpdateData(true);
     const QString caption = Text(6, QStringLiteral("Settings"));
+    // The port is taken only as it stands when the settings are saved: a
+    // number passed on the way while typing is no choice, and a field that
+    // is no valid port keeps the port the screen was opened with.
+    int port = 0;
+    m_port = PortIsValid(m_portText, &port) ? port : ParseInt(m_loadedPortText);
     if (!PortIsValid(m_portText, nullptr) && m_portText != m_loadedPortText) {
         Platform::Ui().messageBox(
             caption,

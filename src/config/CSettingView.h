@@ -123,7 +123,7 @@ private:
     QString m_hostIp;
     QString m_portText;
     QString m_loadedPortText;
-    int m_port = 0;
+    int m_port = 0;  // set by Save
     QString m_customPath;
     QString m_lastCustomPath;
 

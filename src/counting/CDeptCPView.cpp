@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
+#include "app/TextFit.h"
 #include "config/Log.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
@@ -48,14 +49,8 @@ int CPCount(const CCustomerData& data) {
 // shrinks from its own height until the text fits (to 9 pixels at least).
 void FitFontToWidth(CColorLabel& label, int height) {
     const std::optional<QFont> own = label.OwnFont();
-    QFont font = own ? *own : label.font();
-    int pixels = height;
-    for (; pixels > 9; --pixels) {
-        font.setPixelSize(pixels);
-        if (QFontMetrics(font).horizontalAdvance(label.text()) <= label.width() - 2)
-            break;
-    }
-    label.SetFontHeight(pixels);
+    label.SetFontHeight(TextFit::PixelSizeFor(own ? *own : label.font(), label.text(),
+                                              label.width() - 2, height, 9));
 }
 
 }  // namespace

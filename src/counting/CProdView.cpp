@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
+#include "app/TextFit.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
@@ -170,6 +171,11 @@ void CProdView::SetUp() {
 
     m_sizeLabel->setText(doc->Text(51, QStringLiteral("Size:")));
     m_finishLabel->setText(doc->Text(52, QStringLiteral("Finishing method:")));
+    m_normLabel->setText(doc->Text(54, QStringLiteral("Norm Level")));
+    m_orderLabel->setText(doc->Text(55, QStringLiteral("Order")));
+    // Captions a translation words longer than their place shrink to fit.
+    for (QLabel* label : {m_sizeLabel, m_finishLabel, m_normLabel, m_orderLabel})
+        TextFit::ShrinkFontToWidth(label, label->text(), 2);
     m_allocated->setText(doc->Text(131, QStringLiteral("ALLOCATED")));
 
     const bool sequence = IsYes(doc->Props.AllowProdChangeSeq);
@@ -309,8 +315,6 @@ void CProdView::ShowProduct() {
             w->setVisible(norm);
         m_standard->hide();
         m_fixed->hide();
-        m_normLabel->setText(doc->Text(54, QStringLiteral("Norm Level")));
-        m_orderLabel->setText(doc->Text(55, QStringLiteral("Order")));
     } else {
         m_entry->SetTextColor(ColorRgb(255, 0, 0));
         m_kind->SetTextColor(ColorRgb(255, 0, 0));
@@ -372,16 +376,11 @@ void CProdView::UpdateOrderQuantity() {
 }
 
 int CProdView::ValidateEntryField() const {
-    const bool negative = IsYes(GetDocument()->NegStockYN);
-    int upper = 9999;
-    int lower = negative ? -9999 : 0;
-    if (IsOrderItemShown()) {
-        lower = -9999;
-    } else if (m_allocMode) {
-        upper = -1;  // no upper bound
-        lower = 0;
-    }
-    return ValidateEntry(m_entry->text(), upper, lower);
+    if (IsOrderItemShown())
+        return ValidateEntry(m_entry->text(), 9999, -9999);
+    if (m_allocMode)
+        return ValidateEntry(m_entry->text(), -1, 0);  // no upper bound
+    return ProductSteps::ValidateCount(GetDocument(), m_entry->text());
 }
 
 void CProdView::ShowEntryError(int valid) const {

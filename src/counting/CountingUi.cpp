@@ -3,6 +3,7 @@
 #include "app/CColorLabel.h"
 #include "app/CIconButton.h"
 #include "app/CScreenView.h"
+#include "app/TextFit.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 
@@ -36,12 +37,7 @@ void Place(QWidget* control, int x, int y, int w, int h) {
 
 void FitText(CColorLabel& label, const QString& text, int pixels, int minPixels) {
     const int width = label.contentsRect().width() - 2 * label.margin() - 2;
-    int height = pixels;
-    for (;; --height) {
-        label.SetFontHeight(height);
-        if (height <= minPixels || QFontMetrics(label.font()).horizontalAdvance(text) <= width)
-            break;
-    }
+    label.SetFontHeight(TextFit::PixelSizeFor(label.font(), text, width, pixels, minPixels));
     const QString shown = QFontMetrics(label.font()).elidedText(text, Qt::ElideRight, width);
     label.setText(shown);
     label.setToolTip(shown == text ? QString() : text);

@@ -1,6 +1,8 @@
 #include "counting/ListControls.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -22,6 +24,21 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     }
     list->setHeaderItem(header);
     list->header()->setStretchLastSection(false);
+    // A caption a translation words longer than its column's share ("Menge",
+    // "Aantal") widens its column; the room comes from the first column,
+    // whose texts are long anyway and end in "…" when cut.
+    const QHeaderView* head = list->header();
+    const int margins = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 2;
+    const QFontMetrics metrics(head->font());
+    int first = list->columnWidth(0);
+    for (int k = 1; k < names.size(); ++k) {
+        const int needed = metrics.horizontalAdvance(names[k]) + margins;
+        if (needed > list->columnWidth(k)) {
+            first -= needed - list->columnWidth(k);
+            list->setColumnWidth(k, needed);
+        }
+    }
+    list->setColumnWidth(0, std::max(first, 0));
 }
 
 int HitTestVisibleRow(const QTreeWidget* list, const QPoint& globalPos) {

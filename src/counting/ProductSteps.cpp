@@ -48,6 +48,10 @@ EntryFix FilterEntryField(QLineEdit* field, const CMervoDoc* doc, const QString&
     return EntryFix::None;
 }
 
+int ValidateCount(const CMervoDoc* doc, const QString& text) {
+    return ValidateEntry(text, 9999, IsYes(doc->NegStockYN) ? -9999 : 0);
+}
+
 QString CountRangeText(const CMervoDoc* doc) {
     if (IsYes(doc->NegStockYN))
         return doc->Text(68, QStringLiteral("Please enter a number between -9999 and 9999!"));

@@ -28,6 +28,10 @@ EntryFix FilterEntryField(QLineEdit* field, const CMervoDoc* doc, const QString&
 // The message of a refused entry (ValidateEntry's answer -1 or 1) with the
 // caption "Error data"; outOfRangeText is shown for 1.
 void ShowEntryError(const CMervoDoc* doc, int valid, const QString& outOfRangeText);
+// The one rule for a typed count on both product screens (ValidateEntry's
+// answer): -9999..9999 with negative stock, else 0..9999; a lone "-" is no
+// number.
+int ValidateCount(const CMervoDoc* doc, const QString& text);
 // "Please enter a number between -9999 and 9999!" with negative stock,
 // else "... between 0 and 9999!".
 QString CountRangeText(const CMervoDoc* doc);

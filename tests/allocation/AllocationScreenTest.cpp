@@ -166,6 +166,52 @@ TEST_F(AllocationTest, RefusedAllocationKeepsTheStoredValue) {
     EXPECT_EQ(doc->CurProductIndex, 0);
 }
 
+// With negative stock allowed the minus key is taken, but a lone "-" is no
+// count: Enter refuses it with the counting screen's message and stores
+// nothing, not a count of 0 that would allocate the whole PAR level.
+TEST_F(AllocationTest, LoneMinusIsRefusedAsOnTheCountingScreen) {
+    const QString name = QStringLiteral("\\Linen_XML\\Backup_XML\\3_1045_R7.xml");
+    device.write(name, QString::fromLatin1(device.read(name))
+                           .replace(QStringLiteral("<NegStockYN>N</NegStockYN>"),
+                                    QStringLiteral("<NegStockYN>Y</NegStockYN>"))
+                           .toLatin1());
+    CProdAllocateView* view = OpenAllocation();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(doc->NegStockYN, QStringLiteral("Y"));
+    Key(Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(view->CountField()->text(), QStringLiteral("-"));
+    EXPECT_TRUE(device.prompts().shown.isEmpty());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(device.prompts().texts(), QStringList({QStringLiteral("Invalid data entered!")}));
+    EXPECT_EQ(Cupboard()->GetProduct(0)->q, QString());
+    EXPECT_EQ(Cupboard()->GetProduct(0)->aq, -1);
+    EXPECT_EQ(view->List()->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(doc->CurProductIndex, 0);
+    EXPECT_FALSE(Cupboard()->IsChanged());
+
+    Allocate("-3");  // a negative count is a count: PAR level 20 + 3
+    EXPECT_EQ(Cupboard()->GetProduct(0)->aq, 23);
+}
+
+TEST_F(AllocationTest, AllocatedHeaderFitsInEveryShippedLanguage) {
+    for (const QString& language : AllLanguages()) {
+        UseLanguage(language);
+        CProdAllocateView* view = OpenAllocation();
+        ASSERT_NE(view, nullptr) << language.toStdString();
+        EXPECT_EQ(ClippedHeaders(view->List()), QStringList()) << language.toStdString();
+        EXPECT_EQ(ClippedLabels(view, {CProdAllocateView::IdSizeLabel,
+                                       CProdAllocateView::IdParLabel,
+                                       CProdAllocateView::IdCountLabel,
+                                       CProdAllocateView::IdToAllocateLabel,
+                                       CProdAllocateView::IdAllocatedLabel}),
+                  QStringList())
+            << language.toStdString();
+        KeepScreenshot(QStringLiteral("allocation_") + language);
+        CloseApp();
+        MakeAllocationApp();
+    }
+}
+
 TEST_F(AllocationTest, SequenceMovesKeepTheAllocatedColumn) {
     CProdAllocateView* view = OpenAllocation();
     ASSERT_NE(view, nullptr);

@@ -3,6 +3,7 @@
 #include "allocation/EscPos.h"
 #include "allocation/TicketBackends.h"
 #include "config/CLanguageTable.h"
+#include "support/FakePrintSystem.h"
 #include "support/TestDevice.h"
 
 #include <QBuffer>
@@ -254,6 +255,61 @@ TEST(TicketSystemPrinter, UnknownPrinterCannotBeOpened) {
     EXPECT_EQ(device.prompts().texts(),
               QStringList({QStringLiteral(
                   "Failed to init PrinterCE\nPrinter \"mervo-no-such-queue\" not found.")}));
+}
+
+// The print system's own answer decides: a queue that cannot print, a
+// refused job or a job the queue gave up is told once, never "printed".
+TEST(TicketSystemPrinter, RefusedOrFailedJobsAreToldWithThePrintSystemsAnswer) {
+    using S = CPrintSystem::JobState;
+    struct Case {
+        const char* name;
+        bool accepting;
+        bool stopped;
+        const char* refusal;
+        S state;
+        const char* cause;  // empty: printed
+    };
+    const Case cases[] = {
+        {"taken", true, false, "", S::Pending, ""},
+        {"completed", true, false, "", S::Completed, ""},
+        {"not accepting", false, false, "", S::Pending,
+         "Printer \"alloc_off\" is not accepting jobs. (paused)"},
+        {"disabled", true, true, "", S::Pending, "Printer \"alloc_off\" is stopped. (paused)"},
+        {"refused", true, false, "Printer not accepting jobs. (server-error-not-accepting-jobs)",
+         S::Pending,
+         "Printer \"alloc_off\" refused the job: Printer not accepting jobs. "
+         "(server-error-not-accepting-jobs)"},
+        {"aborted", true, false, "", S::Aborted,
+         "Printer \"alloc_off\" did not print job 7: the job is aborted."},
+        {"canceled", true, false, "", S::Canceled,
+         "Printer \"alloc_off\" did not print job 7: the job is canceled."},
+    };
+    for (const Case& c : cases) {
+        TestDevice device;
+        FakePrintSystem system(QStringLiteral("alloc_off"));
+        system.Install();
+        system.queue.accepting = c.accepting;
+        system.queue.stopped = c.stopped;
+        system.queue.reasons = QStringLiteral("paused");
+        system.refusal = QString::fromLatin1(c.refusal);
+        system.jobState = c.state;
+        CSystemTicketPrinter printer{QString()};  // the default queue
+        CLanguageTable texts;
+        const bool printed =
+            RunTicketJob(printer, SmallTicket(), texts, QString(), QStringLiteral("alloc_off"));
+        const QString cause = QString::fromLatin1(c.cause);
+        EXPECT_EQ(printed, cause.isEmpty()) << c.name;
+        if (cause.isEmpty()) {
+            EXPECT_TRUE(device.prompts().shown.isEmpty()) << c.name;
+            ASSERT_EQ(system.submitted.size(), 1) << c.name;
+            EXPECT_TRUE(system.submitted[0].startsWith("%PDF")) << c.name;
+        } else {
+            EXPECT_EQ(device.prompts().texts(),
+                      QStringList({QStringLiteral("The allocation ticket was not printed.\n") +
+                                   cause}))
+                << c.name;
+        }
+    }
 }
 
 TEST(TicketEscPos, PrinterWithoutPortCannotBeOpened) {

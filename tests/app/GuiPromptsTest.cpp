@@ -4,6 +4,7 @@
 #include "app/GuiPrompts.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -142,6 +143,52 @@ TEST(GuiPromptsTest, LongMessageStaysInsideTheMainWindow) {
     EXPECT_TRUE(window.geometry().contains(shown))
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_LE(std::abs(shown.center().x() - window.geometry().center().x()), 1);
+}
+
+// The storage move's messages name files by their paths, words no line of
+// 240 pixels holds: the box still fits the handheld's 240 x 320 screen at
+// 1x, with its button on it, and the paths keep their start and end.
+TEST(GuiPromptsTest, StorageMoveMessagesFitTheScreen) {
+    QWidget window;
+    window.setGeometry(0, 0, 240, 320);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    const QString files =
+        u"Linen_XML\\Backup_XML\\3_1045_R7_3012_40.xml\nLinen_XML\\3_1045_R7_3003_42.xml\n"
+        "Linen_XML\\Backup_XML\\soapDownload.xml\nLinen_XML\\Catalog.xml\n(+12)"_qs;
+    const QString texts[] = {
+        u"The data could not be moved to SD Card. Nothing was lost: it stays in Main Memory.\n"
+        "Not copied:\n"_qs + files,
+        u"The data is now in Storage Card 2. Old copies left in Main Memory:\n"_qs + files,
+        u"Die Daten konnten nicht nach Speicherkarte verschoben werden. Es ging nichts "
+        "verloren: sie bleiben im Hauptspeicher.\nNicht kopiert:\n"_qs + files,
+    };
+    GuiPrompts prompts;
+    for (const QString& text : texts) {
+        QApplication::setActiveWindow(&window);  // the owner of every box
+        QRect shown;
+        QRect button;
+        QRect screen;
+        QString label;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            screen = window.geometry();
+            shown = box->frameGeometry();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            label = box->findChild<QLabel*>(u"qt_msgbox_label"_qs)->text();
+            box->accept();
+        });
+        prompts.messageBox(u"Settings"_qs, text, Prompts::Icon::Exclamation, Prompts::Buttons::Ok);
+        ASSERT_EQ(screen.size(), QSize(240, 320));
+        EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " "
+                                            << shown.width() << "x" << shown.height();
+        EXPECT_TRUE(screen.contains(button)) << button.x() << "," << button.y();
+        EXPECT_TRUE(label.contains(u"Linen_XML"_qs)) << label.toStdString();
+        EXPECT_TRUE(label.contains(u"40.xml"_qs)) << label.toStdString();
+    }
 }
 
 TEST(DesktopScale, LargestWholeFactorWithinFourFifthsOfTheScreen) {

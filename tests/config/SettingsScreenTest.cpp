@@ -246,6 +246,35 @@ TEST_F(SettingsScreenTest, ReturnSavesEvenWithOkDisabled) {
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("not changed")));
 }
 
+// Typed key by key, "70000" passes 7, 70, 700 and 7000 on the way; none
+// of them is the user's choice.
+TEST_F(SettingsScreenTest, PortThatIsNoPortKeepsThePreviousOne) {
+    for (const char* typed : {"", "0", "70000"}) {
+        ASSERT_NE(Open(), nullptr);
+        device.prompts().clear();
+        auto* edit = Get<QLineEdit>(CSettingView::IdPort);
+        edit->setFocus();
+        edit->selectAll();
+        const auto key = [edit](int code, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &release);
+        };
+        key(Qt::Key_Backspace, QString());
+        for (const char* c = typed; *c; ++c) key(Qt::Key_0 + (*c - '0'), QString(QLatin1Char(*c)));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
+        key(Qt::Key_Return, QString());
+        EXPECT_EQ(frame.CurrentScreen(), Screen::Start) << typed;
+        EXPECT_EQ(doc.Props.PortNumber, u"8080") << typed;
+        EXPECT_TRUE(File().contains(QStringLiteral("PortNumber=8080\n"))) << typed;
+        EXPECT_EQ(device.prompts().texts(),
+                  QStringList({QStringLiteral("Port number: a whole number from 1 to 65535.\n"
+                                              "The port number was not changed.")}))
+            << typed;
+    }
+}
+
 TEST_F(SettingsScreenTest, CancelBackAndEscapeChangeNothing) {
     const QString before = File();
     for (const std::uint32_t leave : {std::uint32_t(Cmd::Cancel), std::uint32_t(Cmd::Back), 0u}) {

@@ -25,6 +25,13 @@ QList<std::pair<QString, QString>> SourceLines(const QString& language) {
     return lines;
 }
 
+QString SourceText(const QString& language, const QString& key) {
+    for (const auto& [k, text] : SourceLines(language))
+        if (k == key)
+            return text;
+    return QString();
+}
+
 QStringList Placeholders(const QString& text) {
     QStringList found;
     auto it = QRegularExpression(QStringLiteral("%\\d|\\r|\\n")).globalMatch(text);
@@ -122,11 +129,29 @@ TEST(ShippedLanguages, TranslateEveryTextWithItsPlaceholdersInTheDeviceCodePage)
 
 class ShippedLanguagesInstall : public DeviceTest {};
 
-TEST_F(ShippedLanguagesInstall, InstallsMissingFilesAndKeepsThoseThere) {
+// A file installed by an older program keeps every line as it is (also a
+// reworded one, a duplicate and one without its line feed); the keys it
+// lacks are added after them, once.
+TEST_F(ShippedLanguagesInstall, InstallsMissingFilesAndAddsOnlyMissingKeysToThoseThere) {
     const QString german = LanguageFilePath(QStringLiteral("German"));
-    device.write(german, "1=Mein Start\n");
+    const QByteArray before = "1=Mein Start\n26=Zur\xfc""ck!\n26=doppelt\n1003=%1 von %2";
+    device.write(german, before);
     ASSERT_TRUE(InstallShippedLanguageFiles(QString()));
-    EXPECT_EQ(device.read(german), "1=Mein Start\n");
+    const QByteArray after = device.read(german);
+    EXPECT_TRUE(after.startsWith(before + '\n')) << after.left(80).toStdString();
+    CLanguageTable table;
+    table.SetFileName(german);
+    ASSERT_TRUE(table.Load());
+    EXPECT_EQ(table.Entries().size(), SourceLines(QStringLiteral("German")).size() + 1);
+    EXPECT_EQ(table.GetText(QStringLiteral("Start Screen"), QStringLiteral("1")), u"Mein Start");
+    EXPECT_EQ(table.GetText(QStringLiteral("Back"), QStringLiteral("26")), u"Zurück!");
+    EXPECT_EQ(table.GetText(QString(), QStringLiteral("1003")), u"%1 von %2");
+    // A key the old file lacked now shows in German.
+    EXPECT_EQ(table.GetText(QStringLiteral("Review"), QStringLiteral("1020")),
+              SourceText(QStringLiteral("German"), QStringLiteral("1020")));
+    // Nothing missing: the file is not touched again.
+    ASSERT_TRUE(InstallShippedLanguageFiles(QString()));
+    EXPECT_EQ(device.read(german), after);
 
     CLanguageTable french;
     french.SetFileName(LanguageFilePath(QStringLiteral("French")));

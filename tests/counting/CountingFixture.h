@@ -10,13 +10,18 @@
 #include "counting/CProdView.h"
 #include "counting/CandidateDates.h"
 #include "counting/CountingScreens.h"
+#include "config/Properties.h"
+#include "config/ShippedLanguages.h"
 #include "store/CCustomerData.h"
 #include "store/DateText.h"
 #include "support/TestDevice.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeWidget>
 
 // A document and a frame with the counting screens on a fresh device that
@@ -111,6 +116,53 @@ protected:
             out << list->topLevelItem(r)->text(column);
         return out;
     }
+    // The texts of a shipped language, as the start screen loads them.
+    void UseLanguage(const QString& language) {
+        if (language == QLatin1String("English"))
+            return;  // the built-in texts
+        ASSERT_TRUE(InstallShippedLanguageFiles(QString()));
+        doc->Props.Language = language;
+        doc->LangTable.SetFileName(LanguageFilePath(language));
+        ASSERT_TRUE(doc->LangTable.Load());
+    }
+    // The captions of the list's columns from the second on that do not
+    // fit their column, with what they need; empty when all fit.
+    static QStringList ClippedHeaders(const QTreeWidget* list) {
+        const QHeaderView* head = list->header();
+        const int margins = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
+        const QFontMetrics metrics(head->font());
+        QStringList clipped;
+        for (int k = 1; k < list->columnCount(); ++k) {
+            const QString text = list->headerItem()->text(k);
+            const int needed = metrics.horizontalAdvance(text) + margins;
+            if (needed > head->sectionSize(k))
+                clipped << QStringLiteral("%1 (%2 > %3)").arg(text).arg(needed).arg(
+                               head->sectionSize(k));
+        }
+        return clipped;
+    }
+
+    // The captions among the screen's labels that are wider than their place.
+    static QStringList ClippedLabels(const QWidget* view, std::initializer_list<int> ids) {
+        QStringList clipped;
+        for (int id : ids) {
+            const auto* label = qobject_cast<const QLabel*>(
+                static_cast<const CScreenView*>(view)->Control(id));
+            if (label && QFontMetrics(label->font()).horizontalAdvance(label->text()) >
+                             label->contentsRect().width())
+                clipped << label->text();
+        }
+        return clipped;
+    }
+    // Every language the program speaks: the built-in English and the shipped ones.
+    static QStringList AllLanguages() { return QStringList{QStringLiteral("English")} + ShippedLanguages(); }
+    // Keeps a picture of the frame where MERVO_SCREENSHOT_OUT names a folder.
+    void KeepScreenshot(const QString& name) const {
+        const QString dir = qEnvironmentVariable("MERVO_SCREENSHOT_OUT");
+        if (!dir.isEmpty())
+            frame->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+
     QString Working(const char* name) {
         return QString::fromLatin1(
             device.read(QStringLiteral("\\Linen_XML\\") + QString::fromLatin1(name)));

@@ -78,6 +78,38 @@ TEST_F(ProdTest, RefusedEntriesChangeNothing) {
     }
 }
 
+// The allocation screen refuses the same entry by the same rule.
+TEST_F(ProdTest, LoneMinusIsRefusedWithNegativeStock) {
+    CProdView* prod = OpenProducts("2210");
+    ASSERT_NE(prod, nullptr);
+    ASSERT_EQ(doc->NegStockYN, QStringLiteral("Y"));
+    Key(Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(prod->Entry()->text(), QStringLiteral("-"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Messages(), QStringList({QStringLiteral("message:Invalid data entered!")}));
+    const CCP* cp = doc->CustData().FindDeptByNr(doc->SelDeptNr)->FindCPByNr(doc->SelCPNr);
+    EXPECT_EQ(cp->GetQuantityText(0), QString());
+    EXPECT_EQ(doc->CurProductIndex, 0);
+    EXPECT_FALSE(cp->IsChanged());
+}
+
+TEST_F(ProdTest, QuantityHeaderFitsInEveryShippedLanguage) {
+    for (const QString& language : AllLanguages()) {
+        UseLanguage(language);
+        CProdView* prod = OpenProducts();
+        ASSERT_NE(prod, nullptr) << language.toStdString();
+        EXPECT_EQ(ClippedHeaders(prod->List()), QStringList()) << language.toStdString();
+        EXPECT_EQ(ClippedLabels(prod, {CProdView::IdSizeLabel, CProdView::IdFinishLabel,
+                                        CProdView::IdNormLabel, CProdView::IdOrderLabel}),
+                  QStringList())
+            << language.toStdString();
+        KeepScreenshot(QStringLiteral("prod_") + language);
+        EXPECT_GT(prod->List()->columnWidth(0), prod->List()->columnWidth(1));
+        CloseApp();
+        MakeApp();
+    }
+}
+
 TEST_F(ProdTest, LastProductWithGapsAsksBeforeLeaving) {
     CProdView* prod = OpenProducts();
     Count("1");

@@ -1,5 +1,6 @@
 #include "allocation/EscPos.h"
 #include "ctl/MervoCtl.h"
+#include "support/FakePrintSystem.h"
 #include "support/TestDevice.h"
 
 #include <QFile>
@@ -62,6 +63,26 @@ TEST_F(CtlTicketTest, WritesThePdfOrTheEscPosStreamOfOneCP) {
     // Without a choice the settings decide: the PDF in the Tickets folder.
     ASSERT_EQ(Run(Cupboard()), CtlSuccess);
     EXPECT_EQ(device.fs().find(QStringLiteral("\\Linen_XML\\Tickets\\*.pdf")).size(), 1);
+}
+
+TEST_F(CtlTicketTest, JobTheQueueRefusesFailsTheCommand) {
+    device.write(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties"),
+                 "Language=English\nDebugModeActive=Y\nTicketPrinter=Printer\n"
+                 "PrinterName=alloc_off\n");
+    FakePrintSystem system(QStringLiteral("alloc_off"));
+    system.Install();
+    system.refusal = QStringLiteral("Printer not accepting jobs. (server-error-not-accepting-jobs)");
+    EXPECT_EQ(Run(Cupboard()), CtlFailure);
+    EXPECT_FALSE(out.contains(QStringLiteral("printed"))) << out.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("The allocation ticket was not printed.")), 1)
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("server-error-not-accepting-jobs")));
+
+    system.refusal.clear();
+    EXPECT_EQ(Run(Cupboard()), CtlSuccess) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Allocation ticket 12-5 printed to alloc_off.")))
+        << out.toStdString();
+    EXPECT_EQ(system.submitted.size(), 1);
 }
 
 TEST_F(CtlTicketTest, UnknownCPAndBadArgumentsPrintNothing) {
