@@ -7,8 +7,16 @@
 #include <QWidget>
 
 QRect HandheldScreen(const QWidget* owner) {
-    if (owner && owner->window() && owner->window()->isVisible())
-        return owner->window()->geometry();
+    if (owner && owner->window() && owner->window()->isVisible()) {
+        const QWidget* window = owner->window();
+        // Full screen (kiosk) the handheld's screen is centred in the window.
+        if (window->isFullScreen()) {
+            QRect handheld(QPoint(0, 0), QSize(240, 320));
+            handheld.moveCenter(window->geometry().center());
+            return handheld;
+        }
+        return window->geometry();
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen())
         return QRect(screen->availableGeometry().topLeft(), QSize(240, 320));
     return QRect(0, 0, 240, 320);

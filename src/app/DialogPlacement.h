@@ -5,7 +5,8 @@
 class QWidget;
 
 // Where the screen of the handheld starts: the owner's window when there is
-// one (the frame stands in for the whole screen), else the primary screen.
+// one (the frame stands in for the whole screen; full screen, the handheld's
+// screen in its middle), else the primary screen.
 QRect HandheldScreen(const QWidget* owner);
 
 // Moves a dialog so that its centre is the centre of the handheld's screen

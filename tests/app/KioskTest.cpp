@@ -1,6 +1,7 @@
 // mervo --kiosk: the whole screen, no decorations, the handheld's screen in
 // the middle at the largest whole scale.
 #include "app/DesktopScale.h"
+#include "app/DialogPlacement.h"
 #include "app/FrameTestShell.h"
 #include "app/Kiosk.h"
 
@@ -39,6 +40,10 @@ TEST_F(FrameTest, KioskFillsTheScreenWithTheHandheldInTheMiddle) {
     const int bottom = keys->mapTo(&frame, QPoint(0, keys->height())).y();
     EXPECT_LE(std::abs((placed.top() + bottom) / 2 - frame.height() / 2), 1);
     EXPECT_EQ(bottom - placed.top(), CMainFrame::kScreenHeight);
+    // Dialogs are placed on the handheld's screen, not in a corner of the window.
+    const QRect handheld = HandheldScreen(frame.ActiveView());
+    EXPECT_EQ(handheld.size(), QSize(CMainFrame::kScreenWidth, CMainFrame::kScreenHeight));
+    EXPECT_LE((handheld.topLeft() - frame.mapToGlobal(placed.topLeft())).manhattanLength(), 1);
 }
 
 }  // namespace
