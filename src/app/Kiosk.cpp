@@ -22,4 +22,6 @@ void ShowKiosk(CMainFrame& frame) {
     central->setObjectName(QStringLiteral("kioskBackground"));
     central->setStyleSheet(QStringLiteral("QWidget#kioskBackground { background: black; }"));
     frame.showFullScreen();
+    // A kiosk session often has no window manager to hand the keys over.
+    frame.activateWindow();
 }
