@@ -46,11 +46,16 @@ QString OneOf(const QString& value, const QStringList& choices) {
 }
 
 bool IsFlag(const QString& key) {
-    static const QStringList flags = {
-        u"ShowNormStockLevel"_s, u"ShowScreenKeyboard"_s, u"AutomaticExport"_s,
-        u"Fixed"_s,              u"BDE"_s,                u"ScanCustomerID"_s,
-        u"AllowProdChangeSeq"_s, u"ScanDepartmentID"_s,   u"AllowPrint"_s,
-        u"DebugModeActive"_s};
+    static const QStringList flags = {u"ShowNormStockLevel"_s,
+                                      u"ShowScreenKeyboard"_s,
+                                      u"AutomaticExport"_s,
+                                      u"Fixed"_s,
+                                      u"BDE"_s,
+                                      u"ScanCustomerID"_s,
+                                      u"AllowProdChangeSeq"_s,
+                                      u"ScanDepartmentID"_s,
+                                      u"AllowPrint"_s,
+                                      u"DebugModeActive"_s};
     return flags.contains(key);
 }
 
@@ -73,8 +78,9 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
     if (key == u"ConfirmOrders") {
         const QString choice = OneOf(value, {u"A"_s, u"Y"_s, u"N"_s});
         if (choice.isEmpty())
-            *problem = u"A (ask before the export), Y (confirm at once) or N (confirm in the web "
-                       u"application)"_s;
+            *problem =
+                u"A (ask before the export), Y (confirm at once) or N (confirm in the web "
+                u"application)"_s;
         return choice;
     }
     if (key == u"PortNumber") {
@@ -117,9 +123,9 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
         QStringList cards = Platform::Fs().storageCards();
         const QString card = OneOf(value, cards);
         if (card.isEmpty())
-            *problem = cards.isEmpty() ? u"\\ (main memory); the device has no storage card"_s
-                                       : u"\\ (main memory) or a storage card: "_s +
-                                             cards.join(u", "_s);
+            *problem = cards.isEmpty()
+                           ? u"\\ (main memory); the device has no storage card"_s
+                           : u"\\ (main memory) or a storage card: "_s + cards.join(u", "_s);
         return card;
     }
     if (key == u"TicketPrinter") {
@@ -145,11 +151,11 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
 
 // The settings as they stand: the file read without being rewritten, or a
 // new device's settings when there is none.
-CProperties CurrentSettings(QByteArray* bytes, bool* exists) {
-    *exists = Platform::Fs().readAll(PropertiesFilePath(), bytes);
-    if (!*exists || bytes->isEmpty())
+CProperties CurrentSettings() {
+    QByteArray bytes;
+    if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes) || bytes.isEmpty())
         return NewDeviceProperties();
-    return ParseProperties(FromDeviceBytes(*bytes));
+    return ParseProperties(FromDeviceBytes(bytes));
 }
 
 // The value as the file spells it: main memory is "\".
@@ -189,9 +195,7 @@ private:
     }
 
     int Show() {
-        QByteArray bytes;
-        bool exists = false;
-        const CProperties props = CurrentSettings(&bytes, &exists);
+        const CProperties props = CurrentSettings();
         for (const PropertyKey& key : PropertyKeys())
             Out() << key.Name() << u'=' << Shown(key, props) << u'\n';
         return CtlSuccess;
@@ -200,10 +204,9 @@ private:
     int Get(const QString& name) {
         const PropertyKey* key = FindKey(name);
         if (!key)
-            return Refuse(u"unknown setting \"%1\" ('mervoctl config show' lists them)"_s.arg(name));
-        QByteArray bytes;
-        bool exists = false;
-        Out() << Shown(*key, CurrentSettings(&bytes, &exists)) << u'\n';
+            return Refuse(
+                u"unknown setting \"%1\" ('mervoctl config show' lists them)"_s.arg(name));
+        Out() << Shown(*key, CurrentSettings()) << u'\n';
         return CtlSuccess;
     }
 
@@ -237,7 +240,8 @@ private:
             const QString origin = u"%1 line %2"_s.arg(fileName).arg(i + 1);
             const qsizetype eq = line.indexOf(u'=');
             if (eq <= 0)
-                return Refuse(u"%1: \"%2\" is not KEY=VALUE; nothing was changed"_s.arg(origin, line));
+                return Refuse(
+                    u"%1: \"%2\" is not KEY=VALUE; nothing was changed"_s.arg(origin, line));
             assignments.push_back({line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), origin});
         }
         if (assignments.empty())
@@ -248,9 +252,7 @@ private:
     // Checks every assignment, then moves the data when the storage changes
     // and writes the file once.
     int Change(const std::vector<Assignment>& assignments) {
-        QByteArray before;
-        bool exists = false;
-        const CProperties current = CurrentSettings(&before, &exists);
+        const CProperties current = CurrentSettings();
         CProperties next = current;
         QStringList seen;
         QStringList changed;
@@ -258,8 +260,9 @@ private:
             const QString at = a.origin.isEmpty() ? QString() : a.origin + u": "_s;
             const PropertyKey* key = FindKey(a.key);
             if (!key)
-                return Refuse(at + u"unknown setting \"%1\" ('mervoctl config show' lists them); "
-                                   u"nothing was changed"_s.arg(a.key));
+                return Refuse(at +
+                              u"unknown setting \"%1\" ('mervoctl config show' lists them); "
+                              u"nothing was changed"_s.arg(a.key));
             const QString name = key->Name();
             if (seen.contains(name))
                 return Refuse(at + u"%1 is set twice; nothing was changed"_s.arg(name));
@@ -267,7 +270,8 @@ private:
             QString problem;
             const QString value = Checked(name, a.value, &problem);
             if (!problem.isEmpty())
-                return Refuse(at + u"%1 \"%2\": %3; nothing was changed"_s.arg(name, a.value, problem));
+                return Refuse(at +
+                              u"%1 \"%2\": %3; nothing was changed"_s.arg(name, a.value, problem));
             next.*key->value = value;
             changed.append(name);
         }
@@ -280,9 +284,9 @@ private:
             const StorageMoveResult result = MoveDataStorage(from, to);
             if (result.outcome == StorageMoveResult::NotMoved)
                 return Refuse(u"the data could not be moved to %1 (%2); nothing was changed"_s.arg(
-                    Place(to), result.notCopied.isEmpty() ? u"its folders cannot be made"_s
-                                                          : u"not copied: "_s +
-                                                                result.notCopied.join(u", "_s)));
+                    Place(to), result.notCopied.isEmpty()
+                                   ? u"its folders cannot be made"_s
+                                   : u"not copied: "_s + result.notCopied.join(u", "_s)));
             if (!result.notRemoved.isEmpty())
                 Err() << u"mervoctl config: the data is now in "_s << Place(to)
                       << u"; old copies left in "_s << Place(from) << u": "_s
@@ -292,14 +296,15 @@ private:
         // A new device has no program folder yet; the app makes it at start too.
         QDir().mkpath(Platform::Fs().hostPath(ApplicationFolder()));
         if (!WriteWithMainMemoryMark(next)) {
-            WriteFailureLog(StoragePrefix(from), u"mervoctl config: cannot write "_s +
-                                                   PropertiesFilePath());
+            WriteFailureLog(StoragePrefix(from),
+                            u"mervoctl config: cannot write "_s + PropertiesFilePath());
             // The data goes back where the settings still say it is.
             if (move && MoveDataStorage(to, from).outcome == StorageMoveResult::NotMoved)
-                return Refuse(u"%1 could not be written; the data stays in %2, which the "
-                              u"settings do not name"_s.arg(PropertiesFilePath(), Place(to)));
-            return Refuse(u"%1 could not be written; nothing was changed"_s.arg(
-                PropertiesFilePath()));
+                return Refuse(
+                    u"%1 could not be written; the data stays in %2, which the "
+                    u"settings do not name"_s.arg(PropertiesFilePath(), Place(to)));
+            return Refuse(
+                u"%1 could not be written; nothing was changed"_s.arg(PropertiesFilePath()));
         }
         for (const QString& name : changed) {
             const PropertyKey* key = FindKey(name);
@@ -318,12 +323,11 @@ private:
 }  // namespace
 
 void ConfigOptions(QCommandLineParser& parser) {
-    parser.addPositionalArgument(u"show"_s, u"Every setting as the program reads it."_s,
-                                 u"show"_s);
+    parser.addPositionalArgument(u"show"_s, u"Every setting as the program reads it."_s, u"show"_s);
     parser.addPositionalArgument(u"get"_s, u"One setting's value."_s, u"| get KEY"_s);
-    parser.addPositionalArgument(
-        u"set"_s, u"Sets settings on the settings screen's rules, all or none."_s,
-        u"| set KEY=VALUE..."_s);
+    parser.addPositionalArgument(u"set"_s,
+                                 u"Sets settings on the settings screen's rules, all or none."_s,
+                                 u"| set KEY=VALUE..."_s);
     parser.addPositionalArgument(
         u"apply"_s,
         u"Sets the KEY=VALUE lines of a file (- reads standard input; # starts a comment), all "

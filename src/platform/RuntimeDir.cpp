@@ -15,8 +15,8 @@ void EnsureRuntimeDir() {
     // mkdir fails harmlessly when the folder is there; what is there is checked.
     mkdir(path.constData(), 0700);
     struct stat info {};
-    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != getuid() || (info.st_mode & 0777) != 0700)
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 0777) != 0700)
         return;
     qputenv("XDG_RUNTIME_DIR", path);
 }

@@ -7,8 +7,8 @@
 
 #include <QTimer>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 

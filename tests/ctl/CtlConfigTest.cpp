@@ -72,9 +72,9 @@ TEST_F(CtlConfigTest, SetStoresValuesAsTheSettingsScreenDoes) {
     EXPECT_TRUE(out.contains(QStringLiteral("PortNumber=8081\n")));
 
     // A shipped language is there once the app starts; an empty path is the standard one.
-    EXPECT_EQ(Run({QStringLiteral("set"), QStringLiteral("Language=German"),
-                   QStringLiteral("WarPath=")}),
-              CtlSuccess)
+    EXPECT_EQ(
+        Run({QStringLiteral("set"), QStringLiteral("Language=German"), QStringLiteral("WarPath=")}),
+        CtlSuccess)
         << err.toStdString();
     EXPECT_TRUE(File().contains("Language=German\n"));
     EXPECT_TRUE(File().contains("WarPath=webservice2\n"));
@@ -149,8 +149,7 @@ TEST_F(CtlConfigTest, NewStorageLocationTakesTheDataAlong) {
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml"), "<Catalog/>");
     device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\Catalog.xml"), "<Catalog/>");
 
-    ASSERT_EQ(Run({QStringLiteral("set"), QStringLiteral("Storagelocation=sd card")}),
-              CtlSuccess)
+    ASSERT_EQ(Run({QStringLiteral("set"), QStringLiteral("Storagelocation=sd card")}), CtlSuccess)
         << err.toStdString();
     EXPECT_TRUE(File().startsWith("Storagelocation=SD Card\n"));
     EXPECT_TRUE(device.exists(QStringLiteral("SD Card\\Linen_XML\\Catalog.xml")));

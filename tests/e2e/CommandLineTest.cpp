@@ -35,7 +35,9 @@ Finished Start(const QString& program, const QStringList& arguments) {
 
 TEST(CommandLine, EveryProgramTellsItsVersionQuietly) {
     const std::pair<const char*, const char*> programs[] = {
-        {MERVOCTL_PATH, "mervoctl"}, {MERVO_PATH, "mervo"}, {LAUNDRY_SERVER_PATH, "laundry-server"}};
+        {MERVOCTL_PATH, "mervoctl"},
+        {MERVO_PATH, "mervo"},
+        {LAUNDRY_SERVER_PATH, "laundry-server"}};
     for (const auto& [path, name] : programs) {
         SCOPED_TRACE(name);
         const Finished run = Start(QString::fromUtf8(path), {QStringLiteral("--version")});
@@ -46,8 +48,9 @@ TEST(CommandLine, EveryProgramTellsItsVersionQuietly) {
 }
 
 TEST_F(DeviceTest, MervoctlPrintsNoQtWarningWithoutARuntimeFolder) {
-    const Finished run = Start(QStringLiteral(MERVOCTL_PATH),
-                          {QStringLiteral("--device-root"), device.root(), QStringLiteral("status")});
+    const Finished run =
+        Start(QStringLiteral(MERVOCTL_PATH),
+              {QStringLiteral("--device-root"), device.root(), QStringLiteral("status")});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("No catalog on the device.")));
     EXPECT_EQ(run.err, QString());
