@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "server/DownloadStream.h"
 #include "server/SoapAnswer.h"
+#include "store/DataFiles.h"
 #include "support/DownloadAnswer.h"
 
 #include <QCoreApplication>
@@ -76,9 +77,7 @@ int Import(const QString& path) {
     const qsizetype headBytes = stream.HeadBytes();
     const long streamPeakKb = PeakKb();
     ProductCursor cursor;
-    const int code = ParseResponse(stream.TakeHeadUtf8(),
-                                   QStringLiteral("\\Linen_XML\\Backup_XML\\Download.xml"),
-                                   QString(), true, false, false, cursor);
+    const int code = ImportDownloadAnswer(stream.TakeHeadUtf8(), true, QString(), false, cursor);
     const qint64 ms = timer.elapsed();
     const int files = QDir(fs.hostPath(QStringLiteral("\\Linen_XML\\Backup_XML"))).count() - 2;
     std::printf("%lld %ld %d %d %lld %lld %ld\n", static_cast<long long>(ms), PeakKb(), code, files,

@@ -166,9 +166,7 @@ int OfflineImport(int argc, char** argv, const char* answerFile, const char* dev
     }
     download.close();
     ProductCursor cursor;
-    const int status =
-        ParseResponse(stream.TakeHeadUtf8(), BackupFolder(prefix) + QStringLiteral("Download.xml"),
-                      prefix, true, false, false, cursor);
+    const int status = ImportDownloadAnswer(stream.TakeHeadUtf8(), true, prefix, false, cursor);
     return status == 0 ? 0 : 4;
 }
 

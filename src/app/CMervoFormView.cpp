@@ -12,8 +12,10 @@
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCatalog.h"
+#include "store/CatalogMerge.h"
 #include "store/CPlantConfig.h"
 #include "store/DataFiles.h"
+#include "store/DataRecovery.h"
 #include "store/FileUtil.h"
 #include "store/TextUtil.h"
 
@@ -129,16 +131,14 @@ void CMervoFormView::OnActivateView() {
     fs.makeDir(linen);
     fs.makeDir(linen + QStringLiteral("\\Backup_XML"));
     fs.makeDir(linen + QStringLiteral("\\Log"));
-    // A save cut short by a crash or a pulled battery leaves its temporary
-    // file behind; the file it was meant for is whole (old or new).
-    int leftovers = 0;
-    for (const QString& folder : {linen, linen + QStringLiteral("\\Backup_XML"),
-                                  linen + QStringLiteral("\\Log"), ApplicationFolder()})
-        leftovers += RemoveLeftoverTemporaries(folder);
-    if (leftovers > 0)
-        WriteLog(doc->Prefix(),
-                 QStringLiteral("Removed %1 temporary files of unfinished saves").arg(leftovers),
-                 true, 0);
+    // A save, an import or an export cut short by a crash or a pulled
+    // battery is put right before anything reads the data.
+    if (!RecoverData(doc->Props.Storagelocation).Ok())
+        Platform::Ui().messageBox(
+            doc->Text(QStringLiteral("72"), QStringLiteral("Error data files")),
+            doc->Text(1091, QStringLiteral("The last import could not be put in place "
+                                           "completely. Please import again.")),
+            Prompts::Icon::Exclamation);
 
     m_title = doc->Text(QStringLiteral("1"), QStringLiteral("Start Screen"));
     m_productTitle = doc->Text(QStringLiteral("2"), QStringLiteral("Mervo"));
@@ -279,57 +279,8 @@ bool CMervoFormView::CheckCatalog() {
     // A fresh download replaces the catalog, but a route exported earlier
     // keeps its export date, and a route whose counts are still on the device
     // stays selectable (marked for deletion by its export).
-    bool changed = false;
-    const QString dataFolder = WorkingFolder(doc->Prefix());
-    if (working.GetCount() > 0 && second.GetCount() > 0) {
-        // Customers of the second catalog by CustID (the first of each, as
-        // FindCustomer answers): thousands of customers are looked up once each.
-        std::unordered_map<double, CCustomer*> byId;
-        byId.reserve(static_cast<size_t>(second.GetCount()));
-        for (const auto& c : second.Customers()) byId.emplace(c->CustID, c.get());
-        for (const auto& cust : working.Customers()) {
-            const auto found = byId.find(cust->CustID);
-            CCustomer* cust2 = found == byId.end() ? nullptr : found->second;
-            for (const auto& day : cust->Days()) {
-                for (const auto& route : day->Routes()) {
-                    CDay* day2 = cust2 ? cust2->FindDayByID(day->DayID) : nullptr;
-                    if (CRoute* kept = day2 ? day2->FindRouteByID(route->RouteID) : nullptr) {
-                        kept->ExpDate = route->ExpDate;
-                        changed = true;
-                        continue;
-                    }
-                    const QString name =
-                        CustomerDataFileName(day->DayNr, cust->CustNr, route->RouteCode);
-                    if (name.isEmpty() || !Platform::Fs().exists(dataFolder + name))
-                        continue;
-                    changed = true;
-                    if (!day2) {
-                        auto newDay = std::make_unique<CDay>();
-                        newDay->DayDesc = day->DayDesc;
-                        newDay->DayID = day->DayID;
-                        newDay->DayNr = day->DayNr;
-                        if (!cust2) {
-                            auto newCust = std::make_unique<CCustomer>();
-                            newCust->CustID = cust->CustID;
-                            newCust->CustName = cust->CustName;
-                            newCust->CustNr = cust->CustNr;
-                            cust2 = second.AddCustomer(std::move(newCust));
-                            byId.emplace(cust2->CustID, cust2);
-                            day2 = cust2->AddDay(std::move(newDay));
-                        } else {
-                            int at = 0;
-                            while (at < cust2->GetDayCount() &&
-                                   cust2->GetDay(at)->DayNr <= day->DayNr)
-                                ++at;
-                            day2 = cust2->InsertDay(at, std::move(newDay));
-                        }
-                    }
-                    day2->AddRoute(route->RouteCode, route->RouteDesc, route->RouteID,
-                                   route->ExpDate, QStringLiteral("Y"), route->ReplType);
-                }
-            }
-        }
-    }
+    const bool changed = working.GetCount() > 0 && second.GetCount() > 0 &&
+                         KeepLocalRoutes(working, second, WorkingFolder(doc->Prefix()));
     if (changed) {
         second.SaveCatalog(second.WorkingPath());
         working.CopyFrom(second);

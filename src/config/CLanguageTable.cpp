@@ -105,7 +105,8 @@ bool CLanguageTable::Save() const {
     const qsizetype cut = m_fileName.lastIndexOf(QLatin1Char('\\'));
     if (cut > 0)
         fs.makeDir(m_fileName.left(cut));
-    return fs.writeAtomically(m_fileName, ToDeviceBytes(text));
+    const std::optional<QByteArray> bytes = ToDevicePlain(text);
+    return bytes && fs.writeAtomically(m_fileName, *bytes);
 }
 
 QString LanguageFilePath(const QString& language) {

@@ -50,7 +50,8 @@ void AppendLine(const QString& prefix, const QString& text, bool timeStamp, int 
     line += QLatin1Char('\n');
     // Logging never stops the caller: a missing folder or a full card just
     // loses the line.
-    Platform::Fs().append(LogFolder(prefix) + QStringLiteral("Mervo.log"), ToDeviceBytes(line));
+    Platform::Fs().append(LogFolder(prefix) + QStringLiteral("Mervo.log"),
+                          ToDeviceLogBytes(line));
 }
 
 }  // namespace
@@ -67,8 +68,10 @@ void WriteFailureLog(const QString& prefix, const QString& text) {
 }
 
 bool WriteGridLayout(const QString& prefix, const QString& text) {
-    return Platform::Fs().writeAtomically(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"),
-                                          ToDeviceBytes(text));
+    const std::optional<QByteArray> bytes = ToDevicePlain(text);
+    return bytes &&
+           Platform::Fs().writeAtomically(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"),
+                                          *bytes);
 }
 
 QString ReadGridLayout(const QString& prefix) {

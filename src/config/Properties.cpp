@@ -4,6 +4,8 @@
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 
+#include <QDebug>
+
 #include <iterator>
 
 namespace {
@@ -101,7 +103,13 @@ bool WriteProperties(const CProperties& values) {
     // A fresh device has no program folder yet.
     DeviceFs& fs = Platform::Fs();
     fs.makeDir(FolderOf(path));
-    return fs.writeAtomically(path, ToDeviceBytes(text));
+    // A value outside the code page would be read back as another one.
+    const std::optional<QByteArray> bytes = ToDevicePlain(text);
+    if (!bytes) {
+        qWarning().noquote() << "A setting holds a character the device cannot store; not saved";
+        return false;
+    }
+    return fs.writeAtomically(path, *bytes);
 }
 
 bool WriteWithMainMemoryMark(CProperties values) {

@@ -75,11 +75,16 @@ bool InstallShippedLanguageFiles(const QString& logPrefix) {
             bytes = installed;
             if (!bytes.isEmpty() && !bytes.endsWith('\n'))
                 bytes += '\n';
-            bytes += ToDeviceBytes(missing);
+            const std::optional<QByteArray> more = ToDevicePlain(missing);
+            if (more)
+                bytes += *more;
+            else
+                bytes.clear();
         } else {
-            bytes = ToDeviceBytes(shipped);
+            bytes = ToDevicePlain(shipped).value_or(QByteArray());
         }
-        if (!fs.writeAtomically(target, bytes)) {
+        // A text the code page cannot hold is never cut to another one.
+        if (bytes.isEmpty() || !fs.writeAtomically(target, bytes)) {
             allThere = false;
             WriteLog(logPrefix, QStringLiteral("Cannot install the language file ") + target, true,
                      0);

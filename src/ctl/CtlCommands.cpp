@@ -28,8 +28,8 @@ int Ping(CtlSession& session, const QCommandLineParser&) {
     CWebServiceClient client(session.Language());
     if (session.ConfigureTransport)
         session.ConfigureTransport(client.Transport());
-    const bool ok = client.Connect(props.HostIP, props.PortNumber, props.WarPath, u"urn:Orvik"_s,
-                                   u"ns0"_s, true, props.Storagelocation);
+    const bool ok = client.Connect(props.HostIP, props.PortNumber, props.WarPath, OrvikNamespace(),
+                                   OrvikPrefix(), true, props.Storagelocation);
     client.Transport().Close();
     const QString address = props.HostIP + u':' + props.PortNumber + u'/' + props.WarPath;
     session.Io().out << (ok ? u"Laundry server at "_s + address + u" answers."_s

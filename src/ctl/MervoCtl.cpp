@@ -7,6 +7,7 @@
 #include "store/CCatalog.h"
 #include "store/CCustomerData.h"
 #include "store/DataFiles.h"
+#include "store/DataRecovery.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -58,6 +59,10 @@ CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io, bool readSettings)
     for (const QString& folder :
          {WorkingFolder(Prefix()), BackupFolder(Prefix()), WorkingFolder(Prefix()) + u"Log"_s})
         m_fs->makeDir(folder);
+    // What a kill cut short is put right before any command reads the data.
+    if (!RecoverData(m_props.Storagelocation).Ok())
+        io.err << u"mervoctl: the data of an interrupted import or export could not be put "_s
+                  u"right; see the log. Import again.\n"_s;
 }
 
 CtlSession::~CtlSession() {

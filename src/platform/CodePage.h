@@ -3,13 +3,27 @@
 #include <QByteArray>
 #include <QString>
 
-// The device's files hold one byte per character.
+#include <optional>
 
-// Keeps the low 8 bits of every UTF-16 unit (not '?' for what does not fit,
-// which is what the device writes).
+// The device's files hold one byte per character (ISO 8859-1). A character
+// outside that code page is never cut to its low byte: U+0100 would become
+// a NUL that ends the file for the XML reader, U+0141 an "A".
+
+// The text's bytes for parsing a number or a date: a character outside the
+// code page becomes '?', which no number takes.
 QByteArray ToDeviceBytes(const QString& text);
+// Bytes of an XML data file: a character outside the code page is written
+// as a character reference ("&#321;"), which the readers decode. Nothing
+// when the text holds a NUL or an unpaired surrogate, which no XML file can
+// carry.
+std::optional<QByteArray> ToDeviceXml(const QString& text);
+// Bytes of a plain text file (properties, language texts), where a
+// reference would be read as text: nothing when a character lies outside
+// the code page or is a NUL.
+std::optional<QByteArray> ToDevicePlain(const QString& text);
+// Bytes of a log line: as ToDeviceXml, but never refused (a NUL or an
+// unpaired surrogate is written as "?").
+QByteArray ToDeviceLogBytes(const QString& text);
 // Each byte becomes the character of the same value (ISO 8859-1), so every
-// byte round-trips through ToDeviceBytes.
+// byte round-trips through the writers.
 QString FromDeviceBytes(const QByteArray& bytes);
-// The text as the device would store and read it back: each unit cut to 8 bits.
-QString ToDeviceText(const QString& text);

@@ -29,6 +29,10 @@ bool components(const QString& devicePath, QStringList* out) {
             continue;
         if (part == QLatin1String(".."))
             return false;
+        for (const QChar ch : part) {
+            if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+                return false;
+        }
         out->append(part);
     }
     return true;
@@ -94,6 +98,18 @@ bool MatchesWildcard(const QString& pattern, const QString& name) {
 }
 
 DeviceFs::DeviceFs(QString hostRoot) : m_root(QDir::cleanPath(std::move(hostRoot))) {}
+
+bool DeviceFs::step() const {
+    if (!m_lost && m_faults.stepsBeforeLoss >= 0) {
+        if (m_faults.stepsBeforeLoss == 0)
+            m_lost = true;
+        else
+            --m_faults.stepsBeforeLoss;
+    }
+    if (m_lost)
+        errno = EIO;
+    return !m_lost;
+}
 
 QString DeviceFs::hostPath(const QString& devicePath) const {
     QStringList parts;
@@ -191,7 +207,9 @@ int DeviceFs::createTemporary(const QString& hostTarget, QByteArray* tempName) c
         errno = EROFS;
         return -1;
     }
-    *tempName = QFile::encodeName(hostTarget) + QByteArrayLiteral(".XXXXXX");
+    if (!step())
+        return -1;
+    *tempName = QFile::encodeName(hostTarget) + kTemporaryInfix + QByteArrayLiteral("XXXXXX");
     const int fd = ::mkstemp(tempName->data());
     if (fd < 0)
         return -1;
@@ -205,6 +223,8 @@ int DeviceFs::createTemporary(const QString& hostTarget, QByteArray* tempName) c
 }
 
 bool DeviceFs::writeAllTo(int fd, const QByteArray& bytes) const {
+    if (!step())
+        return false;
     const char* p = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -245,10 +265,11 @@ bool DeviceFs::writeAtomically(const QString& devicePath, const QByteArray& byte
     bool ok = writeAllTo(fd, bytes) && (sync == Sync::Deferred || ::fdatasync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok)
-        ok = ::rename(temp.constData(), QFile::encodeName(h).constData()) == 0;
+        ok = step() && ::rename(temp.constData(), QFile::encodeName(h).constData()) == 0;
     if (!ok) {
         const int saved = errno;
-        ::unlink(temp.constData());
+        if (!m_lost)
+            ::unlink(temp.constData());
         errno = saved;
         return false;
     }
@@ -265,6 +286,8 @@ bool DeviceFs::writeStaged(const QString& devicePath, const QByteArray& bytes) c
         errno = EROFS;
         return false;
     }
+    if (!step())
+        return false;
     const QByteArray name = QFile::encodeName(h);
     const int fd =
         ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, newFileMode());
@@ -272,7 +295,7 @@ bool DeviceFs::writeStaged(const QString& devicePath, const QByteArray& bytes) c
         return false;
     bool ok = writeAllTo(fd, bytes);
     ok = ::close(fd) == 0 && ok;
-    if (!ok) {
+    if (!ok && !m_lost) {
         const int saved = errno;
         ::unlink(name.constData());
         errno = saved;
@@ -282,7 +305,7 @@ bool DeviceFs::writeStaged(const QString& devicePath, const QByteArray& bytes) c
 
 bool DeviceFs::append(const QString& devicePath, const QByteArray& bytes) const {
     const QString h = hostPath(devicePath);
-    if (h.isEmpty() || m_faults.readOnly)
+    if (h.isEmpty() || m_faults.readOnly || !step())
         return false;
     const int fd = ::open(QFile::encodeName(h).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode());
@@ -361,7 +384,8 @@ int DeviceFs::copyFiles(const QString& fromFolder, const QString& toFolder,
         bool ok = writeAllTo(fd, bytes);
         ok = ::close(fd) == 0 && ok;
         if (!ok) {
-            ::unlink(temp.constData());
+            if (!m_lost)
+                ::unlink(temp.constData());
             continue;
         }
         written.push_back({temp, QFile::encodeName(target)});
@@ -376,9 +400,9 @@ int DeviceFs::copyFiles(const QString& fromFolder, const QString& toFolder,
         ::close(fd);
     int copied = 0;
     for (const Pending& p : written) {
-        if (synced && ::rename(p.temp.constData(), p.target.constData()) == 0)
+        if (synced && step() && ::rename(p.temp.constData(), p.target.constData()) == 0)
             ++copied;
-        else
+        else if (!m_lost)
             ::unlink(p.temp.constData());
     }
     syncHostFolder(to);
@@ -398,6 +422,8 @@ bool DeviceFs::move(const QString& from, const QString& to) const {
         return false;
     // rename(2) replaces the target in one step; across file systems
     // (a storage card) fall back to copy and delete.
+    if (!step())
+        return false;
     if (::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) == 0)
         return true;
     return copy(from, to) && remove(from);
@@ -427,6 +453,10 @@ QStringList DeviceFs::moveFiles(const QString& fromFolder, const QString& toFold
             failed.append(name);
             continue;
         }
+        if (!step()) {
+            failed.append(name);
+            continue;
+        }
         if (toFd >= 0 && ::renameat(fromFd, n.constData(), toFd, n.constData()) == 0)
             continue;
         const QString sep = QStringLiteral("\\");
@@ -442,9 +472,26 @@ QStringList DeviceFs::moveFiles(const QString& fromFolder, const QString& toFold
 
 bool DeviceFs::remove(const QString& devicePath) const {
     const QString h = hostPath(devicePath);
-    if (h.isEmpty() || QFileInfo(h).isDir() || m_faults.readOnly)
+    if (h.isEmpty() || QFileInfo(h).isDir() || m_faults.readOnly || !step())
         return false;
     return QFile::remove(h);
+}
+
+bool DeviceFs::removeDir(const QString& devicePath) const {
+    const QString h = hostPath(devicePath);
+    if (h.isEmpty())
+        return false;
+    if (!QFileInfo(h).isDir())
+        return !QFileInfo::exists(h);
+    if (m_faults.readOnly)
+        return false;
+    QDirIterator it(h, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!step() || ::unlink(QFile::encodeName(it.filePath()).constData()) != 0)
+            return false;
+    }
+    return step() && ::rmdir(QFile::encodeName(h).constData()) == 0;
 }
 
 bool DeviceFs::makeDir(const QString& devicePath) const {
@@ -453,6 +500,8 @@ bool DeviceFs::makeDir(const QString& devicePath) const {
         return false;
     if (QFileInfo(h).isDir())
         return true;
+    if (m_faults.readOnly || !step())
+        return false;
     // One level, as on the handheld: below a storage card that is not
     // there, nothing may appear in main memory under the card's name.
     return QDir().mkdir(h);

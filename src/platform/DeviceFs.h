@@ -30,6 +30,10 @@ public:
     struct Faults {
         qint64 freeBytes = -1;  // bytes that still fit; -1 for no limit
         bool readOnly = false;
+        // A power loss after this many changing steps (create, write, rename,
+        // remove, folder made or removed): every later change fails and does
+        // nothing, so the medium is left exactly as the loss found it. -1: none.
+        int stepsBeforeLoss = -1;
     };
 
     explicit DeviceFs(QString hostRoot);
@@ -37,7 +41,8 @@ public:
     const QString& hostRoot() const { return m_root; }
 
     // Host path of a device path; empty when the path would leave the device
-    // root (a ".." component), so every operation on it fails.
+    // root (a ".." component) or holds a control character (a NUL would cut
+    // it short at the system call), so every operation on it fails.
     QString hostPath(const QString& devicePath) const;
 
     bool exists(const QString& devicePath) const;
@@ -60,7 +65,7 @@ public:
     // Whole-file read; false (and *out emptied) when it cannot be read.
     bool readAll(const QString& devicePath, QByteArray* out) const;
     // Writes the whole file through a temporary file in the same folder
-    // ("<name>.XXXXXX"), renamed over the target only once every byte was
+    // ("<name>.~XXXXXX"), renamed over the target only once every byte was
     // written and synced: on any failure the temporary file is removed and
     // the old file stays as it was. False when the file was not replaced.
     bool writeAtomically(const QString& devicePath, const QByteArray& bytes,
@@ -96,17 +101,30 @@ public:
     QStringList moveFiles(const QString& fromFolder, const QString& toFolder,
                           const QStringList& names) const;
 
-    void setFaults(const Faults& faults) { m_faults = faults; }
+    void setFaults(const Faults& faults) {
+        m_faults = faults;
+        m_lost = false;
+    }
     const Faults& faults() const { return m_faults; }
+    // Whether the injected power loss has happened.
+    bool powerLost() const { return m_lost; }
 
     bool copy(const QString& from, const QString& to) const;  // overwrites the target
     bool move(const QString& from, const QString& to) const;  // replaces the target
     bool remove(const QString& devicePath) const;             // files only
+    // Removes a folder with the files in it (no subfolders); true when it is gone.
+    bool removeDir(const QString& devicePath) const;
     // Creates one folder level; false when its parent is missing. True when
     // the folder exists.
     bool makeDir(const QString& devicePath) const;
 
+    // The suffix of a temporary file: "<name>" + suffix + six random characters.
+    static constexpr const char* kTemporaryInfix = ".~";
+
 private:
+    // Counts one changing step against an injected power loss; false (errno
+    // EIO) once the loss has happened.
+    bool step() const;
     // Writes all bytes to fd, honouring the injected faults.
     bool writeAllTo(int fd, const QByteArray& bytes) const;
     // A new temporary file beside hostTarget; -1 when it cannot be created.
@@ -114,6 +132,7 @@ private:
 
     QString m_root;
     mutable Faults m_faults;
+    mutable bool m_lost = false;
 };
 
 // True when name matches the device wildcard pattern ("*", "?"), ignoring case.

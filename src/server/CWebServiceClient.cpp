@@ -49,41 +49,23 @@ constexpr int EntryUnableToConnect = 95;  // key 96
 constexpr int EntryFault = 98;            // key 99
 constexpr int EntryNotLaundry = 99;       // key 100
 
-// The plant files of the main-memory data root, which a download replaces.
-// They are taken out of the way only once the answer is there, and put back
-// when it cannot be used, so a failed import keeps the export dates and the
-// routes kept for unexported counts.
-class PlantFilesAside {
-public:
-    PlantFilesAside() {
-        DeviceFs& fs = Platform::Fs();
-        for (const QString& name : {u"Config.xml"_s, u"Catalog.xml"_s}) {
-            const QString path = WorkingFolder(QString()) + name;
-            QByteArray bytes;
-            if (fs.readAll(path, &bytes)) {
-                m_saved.append({path, bytes});
-                fs.remove(path);
-            }
-        }
-    }
-    // Puts the files back unless a new copy has taken their place.
-    void Restore() {
-        DeviceFs& fs = Platform::Fs();
-        for (const auto& [path, bytes] : m_saved) {
-            if (!fs.exists(path))
-                fs.writeAtomically(path, bytes);
-        }
-    }
-
-private:
-    QList<std::pair<QString, QByteArray>> m_saved;
-};
-
 }  // namespace
 
 QString ServerText(const CLanguageTable& language, int key) {
     const QString k = QString::number(key);
     return language.GetText(CLanguageTable::BuiltInText(k), k);
+}
+
+OperationRequest OperationRequest::To(const CProperties& props, const QString& operation) {
+    OperationRequest r;
+    r.storageLocation = props.Storagelocation;
+    r.host = props.HostIP;
+    r.port = props.PortNumber;
+    r.operation = operation;
+    r.plantCode = props.PlantCode;
+    r.pda = props.PDA;
+    r.webServicePath = props.WarPath;
+    return r;
 }
 
 CWebServiceClient::CWebServiceClient(const CLanguageTable& language) : m_language(language) {}
@@ -114,7 +96,9 @@ bool CWebServiceClient::IsFault(const QString& answer, const QString& storageLoc
     if (answer.indexOf(u"env:Fault"_s) <= 0)
         return false;
     const QString name = isImport ? u"ErrDownload.xml"_s : u"ErrUpload.xml"_s;
-    WriteTextFile(BackupFolder(StoragePrefix(storageLocation)) + name, answer);
+    const QString prefix = StoragePrefix(storageLocation);
+    if (!WriteTextFile(BackupFolder(prefix) + name, answer))
+        WriteFailureLog(prefix, u"Could not keep the server's fault answer as "_s + name);
     ShowServerMessage(EntryFault, isImport);
     return true;
 }
@@ -180,8 +164,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
     const QString text = CHttpTransport::GetResponseText(answer);
     if (IsFault(text, storageLocation, isImport))
         return false;
-    const int result =
-        ParseResponse(text, HandshakeAction(), storageLocation, isImport, false, true, m_cursor);
+    const int result = ReadHandshakeAnswer(text.toUtf8(), storageLocation);
     if (result != 0) {
         ShowStatusCodeMessage(result, isImport);
         return false;
@@ -189,15 +172,11 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
     return true;
 }
 
-bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, QString port,
-                                         QString operationName, QString namespaceUri,
-                                         QString namespacePrefix, QString string1, QString string2,
-                                         QString string3, QString string4, bool isImport,
-                                         CCustomerData* customerData, bool deleteExisting,
-                                         QString webServicePath) {
+bool CWebServiceClient::ExecuteOperation(const OperationRequest& r) {
     m_reloadRequested = false;
-    const bool connected = Connect(host, port, webServicePath, namespaceUri, namespacePrefix,
-                                   isImport, storageLocation);
+    const bool isImport = r.isImport;
+    const bool connected = Connect(r.host, r.port, r.webServicePath, r.namespaceUri,
+                                   r.namespacePrefix, isImport, r.storageLocation);
     if (!connected) {
         m_transport.Close();
         return false;
@@ -209,28 +188,31 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     CSoapRequest request;
     bool built = false;
     if (isImport) {
-        built = BuildDownloadRequest(request, operationName, namespaceUri, namespacePrefix, string1,
-                                     string2, string3);
-    } else if (customerData) {
+        built = BuildDownloadRequest(request, r.operation, r.namespaceUri, r.namespacePrefix,
+                                     r.plantCode, r.pda, r.version);
+    } else if (r.customerData) {
         const UploadKeys keys{m_custId, m_routeId, m_dayNr};
-        built = BuildUploadRequest(request, operationName, namespaceUri, namespacePrefix, string1,
-                                   string2, string3, string4, *customerData, keys);
+        built = BuildUploadRequest(request, r.operation, r.namespaceUri, r.namespacePrefix,
+                                   r.plantCode, r.pda, r.version, r.confirmation, *r.customerData,
+                                   keys);
     }
     if (!built) {
         m_transport.Close();
         return false;
     }
 
-    m_transport.SetStorageLocation(storageLocation);
+    m_transport.SetStorageLocation(r.storageLocation);
+    const QString prefix = StoragePrefix(r.storageLocation);
     // The products of a download that was not taken in are of no use; a
     // taken one has had its download file removed already.
     const auto dropDownload = qScopeGuard([&] {
         m_cursor.Reset();
-        if (isImport)
-            Platform::Fs().remove(DownloadFilePath(storageLocation));
+        DeviceFs& fs = Platform::Fs();
+        if (isImport && fs.exists(DownloadFilePath(prefix)))
+            fs.remove(DownloadFilePath(prefix));
     });
     CSoapResponse answer;
-    const bool sent = m_transport.SendRequest(answer, request, operationName);
+    const bool sent = m_transport.SendRequest(answer, request, r.operation);
     if (!sent) {
         if (ShowInternetError(m_transport.GetLastError(), CaptionErrorHttpRequest, m_language,
                               m_transport.GetLastErrorInfo()) == 0)
@@ -246,61 +228,45 @@ bool CWebServiceClient::ExecuteOperation(QString storageLocation, QString host, 
     QString text = std::move(answer.text);
     answer.Clear();
     if (streamed ? head.indexOf("env:Fault") > 0 &&
-                       IsFault(QString::fromUtf8(head), storageLocation, isImport)
-                 : IsFault(text, storageLocation, isImport))
+                       IsFault(QString::fromUtf8(head), r.storageLocation, isImport)
+                 : IsFault(text, r.storageLocation, isImport))
         return false;
-
-    const QString backup = BackupFolder(StoragePrefix(storageLocation));
-    const QString resultPath = backup + (isImport ? u"Download.xml"_s : u"Upload.xml"_s);
-    if (isImport)
-        Status(ServerText(m_language, 125), isImport);
-
-    // The import replaces the main-memory plant files.
-    std::optional<PlantFilesAside> plantFiles;
-    if (isImport)
-        plantFiles.emplace();
-    int code = 0;
-    if (streamed) {
-        m_cursor.Reset();
-        code = ParseResponse(std::move(head), resultPath, storageLocation, isImport, deleteExisting,
-                             false, m_cursor);
-    } else {
-        code = ParseResponse(std::move(text), resultPath, storageLocation, isImport, deleteExisting,
-                             true, m_cursor);
+    if (!streamed) {
+        head = text.toUtf8();
+        text.clear();
     }
-    m_cursor.Reset();
-    if (code != 0) {
-        if (plantFiles)
-            plantFiles->Restore();
+
+    int code = StatusSuccess;
+    if (isImport) {
+        Status(ServerText(m_language, 125), isImport);
+        m_cursor.Reset();
+        code = ImportDownloadAnswer(std::move(head), streamed, r.storageLocation,
+                                    r.deleteExisting, m_cursor);
+        m_cursor.Reset();
+    } else {
+        code = ReadUploadAnswer(std::move(head), r.storageLocation);
+    }
+    if (code != StatusSuccess) {
         ShowStatusCodeMessage(code, isImport);
         // An upload answered "the orders exist already" has reached the
         // server all the same; a download without data has not imported anything.
         return !isImport && code == StatusOrdersExist;
     }
 
-    Platform::Fs().remove(backup + (isImport ? u"ErrDownload.xml"_s : u"ErrUpload.xml"_s));
+    DeviceFs& fs = Platform::Fs();
+    const QString backup = BackupFolder(prefix);
+    const QString errorFile = backup + (isImport ? u"ErrDownload.xml"_s : u"ErrUpload.xml"_s);
+    if (fs.exists(errorFile) && !fs.remove(errorFile))
+        WriteFailureLog(prefix, u"Could not delete "_s + errorFile);
     if (isImport) {
-        RemoveCustomerFilesWithoutProducts();
         m_reloadRequested = true;
-        WriteLog(StoragePrefix(storageLocation), u"Import finished successfully"_s, true, 0);
+        WriteLog(prefix, u"Import finished successfully"_s, true, 0);
         Status(ServerText(m_language, 92), isImport);
     } else {
-        Platform::Fs().remove(resultPath);
+        const QString upload = backup + u"Upload.xml"_s;
+        if (fs.exists(upload))
+            fs.remove(upload);
         Status(ServerText(m_language, 87), isImport);
     }
     return true;
-}
-
-void CWebServiceClient::RemoveCustomerFilesWithoutProducts() const {
-    // The main-memory data root, whatever the storage location.
-    const QString folder = WorkingFolder(QString());
-    DeviceFs& fs = Platform::Fs();
-    for (const QString& name : fs.find(folder + u"*_*_*.xml"_s)) {
-        if (name.count(u'_') >= 4)
-            continue;  // a CP product file
-        QString products = name;
-        products.replace(u".xml"_s, u"_*.xml"_s);
-        if (fs.find(folder + products).isEmpty())
-            fs.remove(folder + name);
-    }
 }

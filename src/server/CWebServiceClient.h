@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/CSoapRequest.h"
 #include "server/HttpTransport.h"
 #include "server/SoapAnswer.h"
 
@@ -7,6 +8,29 @@
 
 class CCustomerData;
 class CLanguageTable;
+struct CProperties;
+
+// One exchange's request: where to, which operation, and its parameters.
+struct OperationRequest {
+    QString storageLocation;
+    QString host;
+    QString port;
+    QString operation;  // DownloadAction() or UploadAction()
+    QString namespaceUri = OrvikNamespace();
+    QString namespacePrefix = OrvikPrefix();
+    QString plantCode;                    // String_1
+    QString pda;                          // String_2
+    QString version = ProtocolVersion();  // String_3
+    QString confirmation;                 // String_4, sent with an upload only
+    bool isImport = false;
+    CCustomerData* customerData = nullptr;  // the upload's counts
+    bool deleteExisting = false;            // the import clears the working files too
+    QString webServicePath;
+
+    // The operation addressed as the properties say: storage location,
+    // host, port, plant, PDA and web service path.
+    static OperationRequest To(const CProperties& props, const QString& operation);
+};
 
 // One exchange with the laundry server: connection check, server address,
 // connect, probe, handshake, the main request (download or upload), the
@@ -24,11 +48,7 @@ public:
     // answer's status is 0 and its files are written, or an upload was
     // answered with 6 (the orders exist already). False, with the user told
     // why, on every failure. customerData is the upload's (export only).
-    bool ExecuteOperation(QString storageLocation, QString host, QString port,
-                          QString operationName, QString namespaceUri, QString namespacePrefix,
-                          QString string1, QString string2, QString string3, QString string4,
-                          bool isImport, CCustomerData* customerData, bool deleteExisting,
-                          QString webServicePath);
+    bool ExecuteOperation(const OperationRequest& request);
 
     // The exchange up to and including the handshake (connect, probe,
     // handshake and their messages). True when the server answered the
@@ -53,7 +73,6 @@ private:
     void Status(const QString& text, bool isImport) const;
     // A SOAP fault anywhere after the first character: saved, reported.
     bool IsFault(const QString& answer, const QString& storageLocation, bool isImport) const;
-    void RemoveCustomerFilesWithoutProducts() const;
 
     const CLanguageTable& m_language;
     double m_custId = 0.0;

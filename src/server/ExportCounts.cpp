@@ -1,4 +1,3 @@
-#include "app/AppIds.h"
 #include "config/CLanguageTable.h"
 #include "config/Properties.h"
 #include "platform/Clock.h"
@@ -10,62 +9,19 @@
 #include "store/CCatalog.h"
 #include "store/CCustomerData.h"
 #include "store/DataFiles.h"
-
-#include <QRegularExpression>
+#include "store/ExportRecord.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// After an accepted export: a route kept only for these counts leaves the
-// catalog (with a day and a customer left empty), any other is marked with
-// the export date. The catalog is written again, or deleted once empty.
-void MarkRouteExported(CCatalog& catalog, double custNr, int dayNr, const QString& routeCode) {
-    if (CCustomer* cust = catalog.FindCustomerByNr(custNr)) {
-        if (CDay* day = cust->FindDayByNr(dayNr)) {
-            if (CRoute* route = day->FindRouteByCode(routeCode)) {
-                if (route->DelFlag == u"Y") {
-                    day->RemoveRouteByCode(routeCode);
-                    if (day->GetRouteCount() == 0)
-                        cust->RemoveDayByNr(dayNr);
-                    if (cust->GetDayCount() == 0)
-                        catalog.RemoveCustomer(custNr);
-                } else {
-                    route->ExpDate = Platform::Now().now().date().toString(u"yyyyMMdd"_s) + u' ';
-                }
-            }
-        }
-    }
-    if (catalog.GetCount() == 0) {
-        Platform::Fs().remove(catalog.WorkingPath());
-        return;
-    }
-    catalog.SaveCatalog(catalog.WorkingPath());
-    catalog.LoadCatalog();
-}
-
-// The customer data file and its CP product files ("<name>_<DeptID>_<CPID>.xml").
-// A plain "<name>_*" would also take the files of another route whose code
-// begins with this one and an underscore ("R7" and "R7_2").
-void DeleteRouteFiles(const QString& folder, const QString& name) {
-    DeviceFs& fs = Platform::Fs();
-    const QString base = name.chopped(4) + u'_';
-    static const QRegularExpression productPart(u"^-?\\d+_-?\\d+\\.xml$"_s,
-                                                QRegularExpression::CaseInsensitiveOption);
-    for (const QString& file : fs.find(folder + base + u"*.xml"_s)) {
-        if (productPart.match(file.mid(base.size())).hasMatch())
-            fs.remove(folder + file);
-    }
-    fs.remove(folder + name);
-}
-
-}  // namespace
 
 bool ExportCounts(const ExchangeState& state) {
     const CProperties& props = *state.props;
     const CLanguageTable& language = *state.language;
     CCustomerData& data = *state.custData;
     const QString prefix = StoragePrefix(props.Storagelocation);
+
+    // A clean-up cut short earlier is finished first: its files may be these.
+    RecoverPendingExport(props.Storagelocation);
 
     const QString name = CustomerDataFileName(state.dayNr, state.custNr, state.routeCode);
     if (name.isEmpty() || !Platform::Fs().exists(WorkingFolder(prefix) + name))
@@ -85,17 +41,35 @@ bool ExportCounts(const ExchangeState& state) {
     if (state.configureTransport)
         state.configureTransport(client.Transport());
     client.SetUploadKeys(data.CustID, data.RouteID, data.DayNr);
-    const bool done = client.ExecuteOperation(props.Storagelocation, props.HostIP, props.PortNumber,
-                                              u"mervoTransferCounts5"_s, u"urn:Orvik"_s, u"ns0"_s,
-                                              props.PlantCode, props.PDA, AppVersion(), confirm,
-                                              false, &data, false, props.WarPath);
-    if (!done)
+    OperationRequest request = OperationRequest::To(props, UploadAction());
+    request.confirmation = confirm;
+    request.customerData = &data;
+    if (!client.ExecuteOperation(request))
         return false;
 
-    DeleteRouteFiles(WorkingFolder(prefix), name);
-    // The files are gone: nothing of this selection may be saved again.
+    // The server has the counts: nothing of this selection may be saved again.
     data.RouteCode.clear();
-    if (state.catalog)
-        MarkRouteExported(*state.catalog, state.custNr, state.dayNr, state.routeCode);
+    // The clean-up is recorded first, so that a kill at any step of it
+    // leaves it to be finished by the next start instead of a route whose
+    // counts look unsent.
+    const ExportedRoute exported{state.custNr, state.dayNr, state.routeCode,
+                                 Platform::Now().now().date().toString(u"yyyyMMdd"_s)};
+    CCatalog own;
+    CCatalog* catalog = state.catalog;
+    if (!catalog) {
+        own.SetStoragePrefix(props.Storagelocation);
+        own.LoadCatalog();
+        catalog = &own;
+    }
+    if (!RecordExport(props.Storagelocation, exported) ||
+        !FinishExport(props.Storagelocation, *catalog)) {
+        // The counts are at the laundry; only the device's clean-up is behind.
+        Platform::Ui().messageBox(
+            ServerText(language, 88),
+            language.GetText(u"The counts reached the laundry, but the device could not finish "_s
+                             u"removing them. This is finished at the next start."_s,
+                             u"1090"_s),
+            Prompts::Icon::Exclamation);
+    }
     return true;
 }

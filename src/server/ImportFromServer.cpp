@@ -1,4 +1,3 @@
-#include "app/AppIds.h"
 #include "config/CLanguageTable.h"
 #include "config/Log.h"
 #include "config/Properties.h"
@@ -8,6 +7,7 @@
 #include "server/ServerExchange.h"
 #include "store/CCustomerData.h"
 #include "store/DataFiles.h"
+#include "store/DataRecovery.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +24,9 @@ ImportOutcome ImportFromServer(const ExchangeState& state, bool automatic) {
         if (go != 1)
             return ImportOutcome::Declined;
     }
+
+    // An exchange cut short earlier is put right before the working folder is looked at.
+    RecoverData(props.Storagelocation);
 
     // Product files in the working folder are counts that have not gone to
     // the server yet.
@@ -49,10 +52,11 @@ ImportOutcome ImportFromServer(const ExchangeState& state, bool automatic) {
     CWebServiceClient client(language);
     if (state.configureTransport)
         state.configureTransport(client.Transport());
-    const bool done = client.ExecuteOperation(
-        props.Storagelocation, props.HostIP, props.PortNumber, u"mervoTransferFixedInfo5"_s,
-        u"urn:Orvik"_s, u"ns0"_s, props.PlantCode, props.PDA, AppVersion(), props.ConfirmOrders,
-        true, nullptr, deleteExisting, props.WarPath);
+    OperationRequest request = OperationRequest::To(props, DownloadAction());
+    request.confirmation = props.ConfirmOrders;  // not sent with a download
+    request.isImport = true;
+    request.deleteExisting = deleteExisting;
+    const bool done = client.ExecuteOperation(request);
     if (!done)
         return ImportOutcome::Failed;
     if (client.ReloadRequested() && state.reloadRequest)

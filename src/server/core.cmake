@@ -4,6 +4,8 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HttpTransport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSoapRequest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoapResponse.h
+    ${CMAKE_CURRENT_LIST_DIR}/SoapBody.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DownloadWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoapAnswer.cpp)
 # The exchange on top: one web service client, import and export.
 list(APPEND MERVO_CORE_SOURCES

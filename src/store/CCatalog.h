@@ -35,6 +35,9 @@ public:
     // when it could not be written, or the path is a damaged file this
     // catalog was loaded from (never written over).
     bool SaveCatalog(const QString& path) const;
+    // Loads the catalog file at path as it is (nothing restored); same result
+    // as LoadCatalog.
+    int LoadFile(const QString& path);
     // Device path of the file the last load found damaged; empty when none.
     const QString& DamagedFile() const { return m_damagedFile; }
 
@@ -59,8 +62,6 @@ public:
     QString BackupPath() const;
 
 private:
-    int LoadFile(const QString& path);
-
     std::vector<std::unique_ptr<CCustomer>> m_customers;
     QString m_storagePrefix;
     QString m_damagedFile;

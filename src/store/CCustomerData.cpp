@@ -238,7 +238,7 @@ bool CCustomerData::SaveCustomerData() {
     for (const auto& dept : m_depts) {
         for (const auto& cp : dept->CPs()) cp->Status = CCP::StatusText(cp->GetStatusCode(false));
     }
-    note(m_known.Put(folder + name, ToDeviceBytes(BuildCustomerDataText(*this))), name);
+    note(m_known.PutText(folder + name, BuildCustomerDataText(*this)), name);
     // One sync makes every rename and deletion of this save durable.
     if (touched)
         Platform::Fs().syncFolder(folder);
@@ -273,7 +273,7 @@ KnownFiles::Outcome CCustomerData::SyncProductsFile(const CDept& dept, const CCP
     const QString path = WorkingFolder(m_storagePrefix) + name;
     if (cp.GetProductCount() > 0) {
         if (cp.AnyQuantityEntered())
-            return m_known.Put(path, ToDeviceBytes(BuildProductsText(cp)));
+            return m_known.PutText(path, BuildProductsText(cp));
         // Nothing counted: the file goes, unless it is a damaged one, which
         // may hold counts that can still be recovered by hand.
         return m_known.IsDamaged(path) ? Outcome::Unchanged : m_known.Remove(path);
@@ -298,7 +298,7 @@ KnownFiles::Outcome CCustomerData::SyncProductsFile(const CDept& dept, const CCP
     FillProducts(root, false, probe);
     if (!probe.AnyQuantityEntered())
         return m_known.Remove(path);
-    return m_known.Put(path, ToDeviceBytes(BuildProductsText(probe)));
+    return m_known.PutText(path, BuildProductsText(probe));
 }
 
 int CCustomerData::LoadProducts(double deptId, double cpId) {
@@ -377,7 +377,7 @@ int CCustomerData::LoadProductsOf(const CDept& dept, CCP& cp) {
         m_modified = true;
     // The working file follows what was loaded; a refused write leaves the
     // change pending for the next save.
-    const KnownFiles::Outcome outcome = m_known.Put(working, ToDeviceBytes(BuildProductsText(cp)));
+    const KnownFiles::Outcome outcome = m_known.PutText(working, BuildProductsText(cp));
     if (outcome == KnownFiles::Outcome::Failed || outcome == KnownFiles::Outcome::Refused)
         m_modified = true;
     return 0;
@@ -412,7 +412,7 @@ bool CCustomerData::SaveProducts(double deptId, double cpId) {
     if (!cp)
         return false;
     const KnownFiles::Outcome outcome =
-        m_known.Put(WorkingFolder(m_storagePrefix) + name, ToDeviceBytes(BuildProductsText(*cp)));
+        m_known.PutText(WorkingFolder(m_storagePrefix) + name, BuildProductsText(*cp));
     if (outcome == KnownFiles::Outcome::Failed || outcome == KnownFiles::Outcome::Refused) {
         m_modified = true;
         return false;

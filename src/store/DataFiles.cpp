@@ -11,6 +11,10 @@ QString BackupFolder(const QString& prefix) {
     return prefix + QStringLiteral("\\Linen_XML\\Backup_XML\\");
 }
 
+QString DownloadFilePath(const QString& prefix) {
+    return BackupFolder(prefix) + QStringLiteral("soapDownload.xml");
+}
+
 QString CustomerDataFileName(int dayNr, double custNr, const QString& routeCode) {
     const QString cust = FormatNumber(custNr, 0);
     if (!IsSafeNamePart(routeCode) || !IsSafeNamePart(cust))

@@ -10,6 +10,10 @@ QString WorkingFolder(const QString& prefix);
 // prefix + "\Linen_XML\Backup_XML\"
 QString BackupFolder(const QString& prefix);
 
+// prefix + "\Linen_XML\Backup_XML\soapDownload.xml": where a download's products
+// are streamed while it arrives.
+QString DownloadFilePath(const QString& prefix);
+
 // "<DayNr>_<CustNr>_<RouteCode>.xml"; empty when the route code (or a
 // formatted number) cannot be part of a file name.
 QString CustomerDataFileName(int dayNr, double custNr, const QString& routeCode);

@@ -25,12 +25,16 @@ bool ReadTextFile(const QString& path, QString* text) {
 }
 
 bool WriteTextFile(const QString& path, const QString& text) {
-    return Platform::Fs().writeAtomically(path, ToDeviceBytes(text));
+    const std::optional<QByteArray> bytes = ToDeviceXml(text);
+    return bytes && Platform::Fs().writeAtomically(path, *bytes);
 }
 
 bool WriteTextFileIfChanged(const QString& path, const QString& text) {
     DeviceFs& fs = Platform::Fs();
-    const QByteArray bytes = ToDeviceBytes(text);
+    const std::optional<QByteArray> encoded = ToDeviceXml(text);
+    if (!encoded)
+        return false;
+    const QByteArray& bytes = *encoded;
     const DeviceFs::Stamp stamp = fs.stamp(path);
     if (stamp.exists && stamp.size == bytes.size()) {
         QByteArray old;
@@ -63,10 +67,16 @@ int RemoveLeftoverTemporaries(const QString& dir) {
     const QString folder = WithSeparator(dir);
     DeviceFs& fs = Platform::Fs();
     int removed = 0;
+    // Temporary files are named "<name>.~" + six random characters: nobody
+    // else names files so, whatever the case of the six.
+    const QString infix = QLatin1String(DeviceFs::kTemporaryInfix);
+    for (const QString& name : fs.find(folder + u'*' + infix + QStringLiteral("??????"))) {
+        if (fs.remove(folder + name))
+            ++removed;
+    }
+    // Earlier versions named them "<name>.XXXXXX": those are known by a base
+    // of ours and a suffix of letters and digits that is no plain word.
     for (const QString& name : fs.find(folder + QStringLiteral("*.??????"))) {
-        // The six characters a temporary file gets are letters and digits;
-        // a word such as "backup" is somebody's own name and stays (the rare
-        // temporary file that happens to look like one just stays too).
         const QString tail = name.right(6);
         bool random = true, mixed = false;
         for (const QChar ch : tail) {

@@ -21,7 +21,8 @@ bool WriteTextFileIfChanged(const QString& path, const QString& text);
 void CopyFileSet(const QString& fromDir, const QString& toDir, bool move,
                  const std::function<void(int, int)>& progress = {});
 // Removes what a save cut short left in dir: temporary files named
-// "<name>.xml.XXXXXX" (also ".txt" and ".properties"). Answers how many.
+// "<name>.~XXXXXX" (and "<name>.xml.XXXXXX", ".txt", ".properties" of earlier
+// versions). Answers how many.
 int RemoveLeftoverTemporaries(const QString& dir);
 // Every file of dir: deleted when all is set; otherwise deleted unless its
 // name contains "Download.xml", and in any case when it contains "Old".

@@ -1,8 +1,11 @@
 #include "store/KnownFiles.h"
 
+#include "platform/CodePage.h"
+
 #include "platform/Platform.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 
 namespace {
 
@@ -83,4 +86,13 @@ bool KnownFiles::IsDamaged(const QString& path) const {
 
 bool KnownFiles::IsCurrent(const QString& path) const {
     return Current(path) != nullptr;
+}
+
+KnownFiles::Outcome KnownFiles::PutText(const QString& path, const QString& text) {
+    const std::optional<QByteArray> bytes = ToDeviceXml(text);
+    if (!bytes) {
+        qWarning().noquote() << "Text that no data file can hold, not written:" << path;
+        return Outcome::Failed;
+    }
+    return Put(path, *bytes);
 }

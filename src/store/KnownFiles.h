@@ -22,6 +22,9 @@ public:
     // Brings the file to these bytes, writing only when they differ from
     // what it holds. The caller syncs the folder once after a batch.
     Outcome Put(const QString& path, const QByteArray& bytes);
+    // The same for the text of an XML data file in the device's code page;
+    // Failed when the text cannot be stored (a NUL).
+    Outcome PutText(const QString& path, const QString& text);
     // Deletes the file; a missing file is Unchanged.
     Outcome Remove(const QString& path);
     // The file was just read and holds these bytes.

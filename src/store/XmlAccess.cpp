@@ -185,11 +185,7 @@ int ChildInt(const XmlNode& node, const QString& name) {
 }
 
 QString NormaliseText(const QString& text) {
-    QString kept = text.left(255);
-    // Nearly every text already fits the device code page: no round trip then.
-    for (const QChar ch : std::as_const(kept)) {
-        if (ch.unicode() > 0xFF)
-            return ToDeviceText(kept);
-    }
-    return kept;
+    // A character outside the code page came from a reference and is written
+    // back as one: it is kept, not cut to its low byte.
+    return text.left(255);
 }

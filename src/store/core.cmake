@@ -13,4 +13,8 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CCP.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CDept.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CCustomerData.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CPlantConfig.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/CPlantConfig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogMerge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IncomingDataSet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExportRecord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataRecovery.cpp)

@@ -20,7 +20,7 @@ TEST_F(LogTest, LinesCarryStampTabsAndText) {
     for (int indent : {-1, 0, 1, 3, 7})
         WriteLog(QString(), u"indent %1"_s.arg(indent), false, indent);
     WriteLog(QString(), u"Start pressed"_s, true, 0);
-    // Only the low byte of a wide character reaches the file.
+    // A character outside the code page is written as a reference, never cut.
     WriteLog(QString(), u"\u0141\u00e9"_s, false, 0);
 
     const QString stamp = device.locale().shortDate(QDate(2026, 3, 4)) + u"     "_s +
@@ -31,7 +31,7 @@ TEST_F(LogTest, LinesCarryStampTabsAndText) {
                                             "\t\tindent 1\n"
                                             "\t\t\t\tindent 3\n"
                                             "\t\t\t\tindent 7\n") +
-                                     ToDeviceBytes(stamp) + "\tStart pressed\n" + "\t\x41\xe9\n");
+                                     ToDeviceBytes(stamp) + "\tStart pressed\n" + "\t&#321;\xe9\n");
 }
 
 TEST_F(LogTest, OnlyExactlyNSwitchesTheLogOff) {

@@ -93,6 +93,11 @@ const QHash<QString, QString>& SettingsTexts() {
         {QStringLiteral("1063"),
          QStringLiteral("There is no copy from the laundry to show instead.")},
         {QStringLiteral("1064"), QStringLiteral("Restoring the data files: %1 of %2")},
+        {QStringLiteral("1090"),
+         QStringLiteral("The counts reached the laundry, but the device could not finish "
+                        "removing them. This is finished at the next start.")},
+        {QStringLiteral("1091"), QStringLiteral("The last import could not be put in place "
+                                                "completely. Please import again.")},
     };
     return texts;
 }
@@ -116,7 +121,7 @@ TEST(ShippedLanguages, TranslateEveryTextWithItsPlaceholdersInTheDeviceCodePage)
             // Texts that are continued ("Version = " + number) keep their space.
             EXPECT_EQ(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));
             // One byte per character on the device.
-            EXPECT_EQ(FromDeviceBytes(ToDeviceBytes(text)), text);
+            EXPECT_TRUE(ToDevicePlain(text));
         }
         // Every built-in key once; the settings screen's own keys may follow.
         QSet<QString> builtIn;

@@ -150,6 +150,28 @@ const CountsChoice kChoices[] = {
 INSTANTIATE_TEST_SUITE_P(Ctl, CtlImportChoiceTest, ::testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CtlTest, EveryCommandFirstFinishesAnImportAKillCutShort) {
+    ServeDownload();
+    ASSERT_EQ(Run({QStringLiteral("import")}), CtlSuccess) << err.toStdString();
+    const QString backup = QStringLiteral("\\Linen_XML\\Backup_XML\\");
+    const QByteArray catalog = device.read(backup + QStringLiteral("Catalog.xml"));
+    // A kill after the commit: the set is staged and recorded, nothing moved.
+    device.makeDirs(backup + QStringLiteral("Incoming"));
+    device.write(backup + QStringLiteral("Incoming\\Catalog.xml"), catalog);
+    device.write(backup + QStringLiteral("Incoming\\Commit.lst"),
+                 "Mervo incoming data set 1\ndeleteExisting=N\nCatalog.xml\n");
+    device.write(backup + QStringLiteral("3_1045_R7.xml.~a1b2c3"), "half");
+    device.write(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.~zzzzzz"), "half");
+
+    EXPECT_EQ(Run({QStringLiteral("status")}), CtlSuccess) << err.toStdString();
+    EXPECT_FALSE(device.fs().isDir(backup + QStringLiteral("Incoming")));
+    EXPECT_FALSE(device.exists(backup + QStringLiteral("3_1045_R7.xml.~a1b2c3")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.~zzzzzz")));
+    // The set named only the catalog: the route files of the old set went with the switch.
+    EXPECT_FALSE(device.exists(backup + QStringLiteral("3_1045_R7.xml")));
+    EXPECT_EQ(device.read(backup + QStringLiteral("Catalog.xml")), catalog);
+}
+
 TEST_F(CtlTest, ExportSendsOneRouteAndReportsFailure) {
     ServeDownload();
     ASSERT_EQ(Run({QStringLiteral("import")}), CtlSuccess);

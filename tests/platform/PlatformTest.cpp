@@ -229,12 +229,32 @@ TEST_F(DeviceFsTest, StorageCardsAreSymlinkedOrMountedFolders) {
     EXPECT_EQ(device.fs().storageCards(), QStringList{QStringLiteral("SD Card")});
 }
 
-TEST(CodePage, KeepsTheLowByteAndRoundTripsEveryByte) {
-    const QString text = QStringLiteral("A\u00e9\u20ac\u0141");
-    EXPECT_EQ(ToDeviceBytes(text), QByteArray("A\xe9\xac\x41"));
+TEST(CodePage, NeverCutsACharacterToItsLowByte) {
+    const QString text =
+        QStringLiteral("A\u00e9\u0100\u0141\u4e00") + QString::fromUcs4(U"\U0001F600", 1);
+    // Numbers and dates: what lies outside is no digit.
+    EXPECT_EQ(ToDeviceBytes(text), QByteArray("A\xe9?????"));
+    // Data files: references the readers decode; plain files refuse.
+    EXPECT_EQ(ToDeviceXml(text), QByteArray("A\xe9&#256;&#321;&#19968;&#128512;"));
+    EXPECT_FALSE(ToDevicePlain(text));
+    EXPECT_FALSE(ToDeviceXml(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+    EXPECT_FALSE(ToDeviceXml(QString(QChar(0xD800))));
+    EXPECT_EQ(ToDeviceLogBytes(QStringLiteral("a") + QChar(0) + QChar(0x0141)), "a?&#321;");
     QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
-    EXPECT_EQ(ToDeviceBytes(FromDeviceBytes(all)), all);
+    for (int b = 1; b < 256; ++b) all.append(static_cast<char>(b));
+    EXPECT_EQ(ToDevicePlain(FromDeviceBytes(all)), all);
+    EXPECT_EQ(ToDeviceXml(FromDeviceBytes(all)), all);
+}
+
+TEST_F(DeviceFsTest, PathsWithControlCharactersMapToNothing) {
+    for (const QString& path :
+         {QStringLiteral("\\Linen_XML\\r") + QChar(0) + QStringLiteral("x.xml"),
+          QStringLiteral("\\Linen_XML\\a\nb.xml"), QStringLiteral("r") + QChar(0)}) {
+        EXPECT_TRUE(device.fs().hostPath(path).isEmpty());
+        EXPECT_FALSE(device.fs().writeAtomically(path, "x"));
+        EXPECT_FALSE(device.fs().append(path, "x"));
+    }
+    EXPECT_EQ(QDir(device.root()).entryList(QDir::Files), QStringList());
 }
 
 TEST(Numbers, IgnoreTheNumericLocale) {

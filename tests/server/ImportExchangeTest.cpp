@@ -59,8 +59,12 @@ TEST_F(ExchangeTest, ImportSendsTheThreeRequestsAndWritesTheDownload) {
                   Fixture(QStringLiteral("exchange/imported/") + name))
             << name.toStdString();
     }
-    // The plant details reach the working folder; the rest waits for the first load.
-    EXPECT_EQ(device.fs().find(Path(kFiles, "*.*")), QStringList{QStringLiteral("Config.xml")});
+    // The plant details and the catalog reach the working folder; the rest
+    // waits for the first load.
+    EXPECT_EQ(device.fs().find(Path(kFiles, "*.*")),
+              QStringList({QStringLiteral("Catalog.xml"), QStringLiteral("Config.xml")}));
+    EXPECT_EQ(device.read(Path(kFiles, "Catalog.xml")),
+              Fixture(QStringLiteral("exchange/imported/Catalog.xml")));
     EXPECT_EQ(device.read(Path(kFiles, "Config.xml")),
               Fixture(QStringLiteral("exchange/imported/Config.xml")));
 

@@ -4,6 +4,7 @@
 
 #include "store/CCatalog.h"
 #include "store/CCustomerData.h"
+#include "store/DataFiles.h"
 #include "support/DownloadAnswer.h"
 #include "support/TestDevice.h"
 #include "support/TestSoapServer.h"
@@ -116,8 +117,8 @@ protected:
         file.close();
         device.write(kResultPath, "result");
         ProductCursor cursor;
-        return ParseResponse(stream.Head(), kResultPath, QString(), true, deleteExisting, false,
-                             cursor);
+        return ImportDownloadAnswer(stream.Head().toUtf8(), true, QString(), deleteExisting,
+                                    cursor);
     }
 
     void PutOldDataSet() {
@@ -215,16 +216,16 @@ TEST_F(SoapAnswerTest, DownloadWritesTheWholeDataSetByteForByte) {
     EXPECT_TRUE(device.exists(kBackup + u"3_1045_R8_14_60.xml"_s));
 
     // The old set is gone but for the download answers and fault files;
-    // the answer's files are removed; the working files are untouched.
+    // the answer's files are removed; a customer data file without counts
+    // goes, so that the route starts from the new copy.
     EXPECT_FALSE(device.exists(kBackup + u"1_5_X.xml"_s));
     EXPECT_TRUE(device.exists(kBackup + u"ErrDownload.xml"_s));
     EXPECT_FALSE(device.exists(kResultPath));
     EXPECT_FALSE(device.exists(kBackup + u"soapDownload.xml"_s));
     EXPECT_FALSE(device.fs().isDir(kBackup + u"Incoming"_s));
-    EXPECT_EQ(device.read(kWorking + u"3_1045_R7.xml"_s), "counting");
+    EXPECT_FALSE(device.exists(kWorking + u"3_1045_R7.xml"_s));
 
     // The store reads what was written: the server's quantity becomes dq.
-    device.fs().remove(kWorking + u"3_1045_R7.xml"_s);
     CCustomerData data;
     ASSERT_TRUE(data.Select(u"R7"_s, 1045, 3, 77, u"Wednesday"_s, u"North"_s, 9001, QString(), 2210,
                             nullptr));
@@ -304,9 +305,9 @@ TEST_F(SoapAnswerTest, DeleteExistingEmptiesTheWorkingFolderOnlyOnSuccess) {
     device.write(kWorking + u"3_1045_R7_12_40.xml"_s, "counts");
     device.write(kWorking + u"Config.xml"_s, "working config");
     ASSERT_EQ(Import(DA::Build(SmallLaundry()), false), StatusSuccess);
-    // A working Config.xml that stays means the plant data are not replaced.
-    EXPECT_EQ(device.read(kWorking + u"Config.xml"_s), "working config");
-    EXPECT_FALSE(device.exists(kBackup + u"Config.xml"_s));
+    // The plant data are the download's, whatever the working folder held.
+    EXPECT_TRUE(device.read(kWorking + u"Config.xml"_s).startsWith("<Config>"));
+    EXPECT_EQ(device.read(kBackup + u"Config.xml"_s), device.read(kWorking + u"Config.xml"_s));
     EXPECT_EQ(device.read(kWorking + u"3_1045_R7_12_40.xml"_s), "counts");
 
     ASSERT_EQ(Import(DA::Build(SmallLaundry()), true), StatusSuccess);
@@ -315,32 +316,25 @@ TEST_F(SoapAnswerTest, DeleteExistingEmptiesTheWorkingFolderOnlyOnSuccess) {
 }
 
 TEST_F(SoapAnswerTest, HandshakeAndUploadResults) {
-    const QString upload = kBackup + u"Upload.xml"_s;
     const struct {
         QByteArray answer;
-        QString marker;
+        bool handshake;
         int code;
-        bool markerDeleted;
     } cases[] = {
-        {HandshakeAnswer(0), HandshakeAction(), 0, false},
-        {HandshakeAnswer(3), HandshakeAction(), 3, false},
-        {UploadAnswer(-4), upload, 0, true},
-        {UploadAnswer(0), upload, 0, true},
-        {UploadAnswer(6), upload, 6, false},
-        {ServerEnvelope("<ns0:mervoTransferCounts5Response/>"), upload, StatusDataError, false},
-        {ServerEnvelope("<ns0:OrvikServerConnectResponse/>"), HandshakeAction(), StatusDataError,
-         false},
-        {"<html>Proxy error</html>", upload, StatusDataError, false},
-        {UploadAnswer(0).left(60), upload, StatusDataError, false},
+        {HandshakeAnswer(0), true, 0},
+        {HandshakeAnswer(3), true, 3},
+        {UploadAnswer(-4), false, 0},
+        {UploadAnswer(0), false, 0},
+        {UploadAnswer(6), false, 6},
+        {ServerEnvelope("<ns0:mervoTransferCounts5Response/>"), false, StatusDataError},
+        {ServerEnvelope("<ns0:OrvikServerConnectResponse/>"), true, StatusDataError},
+        {"<html>Proxy error</html>", false, StatusDataError},
+        {UploadAnswer(0).left(60), false, StatusDataError},
     };
     for (const auto& c : cases) {
-        device.write(upload, "u");
-        ProductCursor cursor;
-        EXPECT_EQ(ParseResponse(QString::fromUtf8(c.answer), c.marker, QString(), false, false,
-                                true, cursor),
-                  c.code)
-            << c.answer.toStdString();
-        EXPECT_EQ(!device.exists(upload), c.markerDeleted) << c.answer.toStdString();
+        const int code = c.handshake ? ReadHandshakeAnswer(c.answer, QString())
+                                     : ReadUploadAnswer(c.answer, QString());
+        EXPECT_EQ(code, c.code) << c.answer.toStdString();
     }
 }
 

@@ -105,11 +105,13 @@ TEST_F(FileSetTest, DeleteMatchingRemovesOneCustomersFiles) {
 }
 
 TEST_F(FileSetTest, TextFilesHoldOneBytePerCharacter) {
+    // A character outside the code page becomes a reference, not its low byte.
     ASSERT_TRUE(WriteTextFile(u"\\t.txt"_s, u"a\u00e9\u0141\r\n"_s));
-    EXPECT_EQ(device.read(u"\\t.txt"_s), QByteArray("a\xe9\x41\r\n"));
+    EXPECT_EQ(device.read(u"\\t.txt"_s), QByteArray("a\xe9&#321;\r\n"));
+    EXPECT_FALSE(WriteTextFile(u"\\t.txt"_s, u"a"_s + QChar(0)));
     QString text;
     ASSERT_TRUE(ReadTextFile(u"\\t.txt"_s, &text));
-    EXPECT_EQ(text, u"a\u00e9A\r\n"_s);
+    EXPECT_EQ(text, u"a\u00e9&#321;\r\n"_s);
     EXPECT_FALSE(ReadTextFile(u"\\missing.txt"_s, &text));
     EXPECT_FALSE(WriteTextFile(u"\\no\\such\\folder\\t.txt"_s, u"x"_s));
     EXPECT_EQ(GetModulePath(), u"\\Program Files\\Mervo\\Mervo.exe"_s);

@@ -118,10 +118,11 @@ TEST(XmlAccess, NodesKeepTheirDocumentAlive) {
     EXPECT_EQ(ChildText(child, u"m"_s), u"deep & text"_s);
 }
 
-TEST(XmlAccess, NormaliseTextCutsTo255AndKeepsOneBytePerCharacter) {
+TEST(XmlAccess, NormaliseTextCutsTo255AndKeepsEveryCharacter) {
     const QString longText(300, u'x');
     EXPECT_EQ(NormaliseText(longText).size(), 255);
-    EXPECT_EQ(NormaliseText(u"\u00e9t\u0141"_s), u"\u00e9tA"_s);  // U+0141 keeps its low byte 0x41
+    // U+0141 came from a reference and is written back as one.
+    EXPECT_EQ(NormaliseText(u"\u00e9t\u0141"_s), u"\u00e9t\u0141"_s);
 }
 
 TEST(XmlAccess, EscapedTextsRoundTrip) {
