@@ -4,6 +4,8 @@
 //   - the same import from the saved answer, without the network (the
 //     transport's download stream fed from the file, then the answer reader),
 //   - pugixml parsing the same answer into a DOM,
+//   - curl fetching the same answer from the same server plus tar extracting
+//     the same files with one sync, the floor an import is held against,
 // each measured in a child process of its own.
 //   bench_import [--sizes 10,100,1000] [--work DIR]
 #include "Db.h"
@@ -12,6 +14,7 @@
 #include "ctl/MervoCtl.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
+#include "server/CSoapRequest.h"
 #include "server/DownloadStream.h"
 #include "server/SoapAnswer.h"
 #include "store/DataFiles.h"
@@ -131,6 +134,46 @@ pid_t StartServer(const std::string& dbPath, int* port) {
     return pid;
 }
 
+struct CurlTar {
+    Measured run;
+    int files = 0;
+};
+
+// The same bytes and files without the app: curl posts the download request
+// to the running server, tar extracts the files the import wrote, one sync
+// carries them to the disk.
+CurlTar MeasureCurlTar(const fs::path& dir, const laundry::SeedResult& codes, int port) {
+    CurlTar result;
+    const fs::path backup = dir / "device-net" / "Linen_XML" / "Backup_XML";
+    for (const auto& entry : fs::directory_iterator(backup)) {
+        if (entry.is_regular_file())
+            ++result.files;
+    }
+    const std::string tarFile = (dir / "files.tar").string();
+    const std::string pack = "tar -cf '" + tarFile + "' -C '" + backup.string() + "' .";
+    if (std::system(pack.c_str()) != 0)
+        return result;
+    CSoapRequest request;
+    BuildDownloadRequest(request, DownloadAction(), OrvikNamespace(), OrvikPrefix(),
+                         QString::fromStdString(codes.plantCode),
+                         QString::fromStdString(codes.pdaCode), ProtocolVersion());
+    const std::string requestFile = (dir / "request.xml").string();
+    std::ofstream(requestFile, std::ios::binary) << request.Message().toStdString();
+    const fs::path target = dir / "curl-tar";
+    fs::remove_all(target);
+    const std::string script =
+        "curl -sS --http1.0 -o '" + (dir / "curl-answer.xml").string() + "' --data-binary @'" +
+        requestFile +
+        "' -H 'Content-Type: text/xml; charset=utf-8' -H 'SOAPAction: \"mervoTransferFixedInfo5\"' "
+        "'http://127.0.0.1:" +
+        std::to_string(port) + "/webservice2/OrvikWebService2?WSDL' && mkdir -p '" +
+        target.string() + "' && tar -xf '" + tarFile + "' -C '" + target.string() +
+        "' && sync -f '" + target.string() + "'";
+    result.run = RunMeasured({"/bin/sh", "-c", script}, (dir / "curl-tar.log").string());
+    fs::remove_all(target);
+    return result;
+}
+
 // Child mode: pugixml parses the answer into a DOM.
 int DomParse(const char* file) {
     pugi::xml_document doc;
@@ -211,9 +254,10 @@ int main(int argc, char** argv) {
         perCustomer = SaveAnswer(db, codes.plantCode, (work / "calibrate.xml").string()) / 20.0;
     }
 
-    std::printf("%-6s %10s | %9s %9s | %9s %9s | %9s %9s | %11s %11s | %12s\n", "target",
-                "answer MB", "net s", "net MiB", "file s", "file MiB", "DOM s", "DOM MiB",
-                "file/DOM t", "net/DOM t", "peak/answer");
+    std::printf("%-6s %10s %7s | %9s %9s | %10s %13s | %9s %9s | %9s %9s | %11s %11s | %12s\n",
+                "target", "answer MB", "files", "net s", "net MiB", "curl+tar s", "net/curl+tar",
+                "file s", "file MiB", "DOM s", "DOM MiB", "file/DOM t", "net/DOM t",
+                "peak/answer");
     for (int mb : sizes) {
         const fs::path dir = work / (std::to_string(mb) + "MB");
         fs::create_directories(dir);
@@ -233,6 +277,7 @@ int main(int argc, char** argv) {
         const Measured net = RunMeasured(
             {MERVOCTL_PATH, "--device-root", (dir / "device-net").string(), "import", "--yes"},
             (dir / "mervoctl.log").string());
+        const CurlTar floor = MeasureCurlTar(dir, codes, port);
         ::kill(server, SIGTERM);
         ::waitpid(server, nullptr, 0);
 
@@ -242,12 +287,15 @@ int main(int argc, char** argv) {
                         (dir / "offline.log").string());
         const Measured dom = RunMeasured({Self(), "--dom", answer}, (dir / "dom.log").string());
 
-        std::printf(
-            "%4dMB %10.1f | %9.2f %9.1f | %9.2f %9.1f | %9.2f %9.1f | %11.2f %11.2f | %12.3f%s\n",
-            mb, answerMB, net.seconds, net.peakMiB, file.seconds, file.peakMiB, dom.seconds,
-            dom.peakMiB, file.seconds / dom.seconds, net.seconds / dom.seconds,
-            std::max(net.peakMiB, file.peakMiB) / (answerMB / 1.048576),
-            net.status || file.status || dom.status ? "  (a run failed: see the logs)" : "");
+        std::printf("%4dMB %10.1f %7d | %9.2f %9.1f | %10.2f %13.2f | %9.2f %9.1f | %9.2f %9.1f | "
+                    "%11.2f %11.2f | %12.3f%s\n",
+                    mb, answerMB, floor.files, net.seconds, net.peakMiB, floor.run.seconds,
+                    net.seconds / floor.run.seconds, file.seconds, file.peakMiB, dom.seconds,
+                    dom.peakMiB, file.seconds / dom.seconds, net.seconds / dom.seconds,
+                    std::max(net.peakMiB, file.peakMiB) / (answerMB / 1.048576),
+                    net.status || file.status || dom.status || floor.run.status
+                        ? "  (a run failed: see the logs)"
+                        : "");
         std::fflush(stdout);
         fs::remove_all(dir / "device-net");
         fs::remove_all(dir / "device-file");

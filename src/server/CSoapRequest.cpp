@@ -17,6 +17,10 @@ QString HandshakeAction() {
 QString UploadAction() {
     return u"mervoTransferCounts5"_s;
 }
+
+QString DownloadAction() {
+    return u"mervoTransferFixedInfo5"_s;
+}
 QString ProtocolVersion() {
     return u"7.03"_s;
 }

@@ -53,6 +53,7 @@ QString OrvikNamespace();   // "urn:Orvik"
 QString OrvikPrefix();      // "ns0"
 QString HandshakeAction();  // "OrvikServerConnect"
 QString UploadAction();     // "mervoTransferCounts5"
+QString DownloadAction();   // "mervoTransferFixedInfo5", the answer streamed into the download file
 QString ProtocolVersion();  // "7.03"
 
 // The three requests, composed. Every text placed into them is XML-escaped;

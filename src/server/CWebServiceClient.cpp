@@ -116,8 +116,9 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
                                   Prompts::Icon::Error);
         return false;
     }
-    const QString url =
-        u"http://"_s + host + u':' + port + u'/' + webServicePath + u"/OrvikWebService2?WSDL"_s;
+    // An empty path is the standard one, as the properties define it.
+    const QString path = webServicePath.isEmpty() ? u"webservice2"_s : webServicePath;
+    const QString url = u"http://"_s + host + u':' + port + u'/' + path + u"/OrvikWebService2?WSDL"_s;
     Status(ServerText(m_language, 84) + u'\n' + ServerText(m_language, 82) + u": "_s + host +
                u'\n' + ServerText(m_language, 83) + u": "_s + port,
            isImport);

@@ -198,10 +198,6 @@ struct CHttpTransport::Step {
     }
 };
 
-QString DownloadAction() {
-    return u"mervoTransferFixedInfo5"_s;
-}
-
 int EnsureDataConnection() {
     // The device is online when it has an address of its own; there is no
     // connection manager on this platform to dial one, so nothing is ever

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/CSoapRequest.h"
 #include "server/SoapResponse.h"
 
 #include <QString>
@@ -99,5 +100,3 @@ private:
     std::function<void(long long)> m_progress;
 };
 
-// Name of the action whose answer is streamed into the download file.
-QString DownloadAction();

@@ -24,6 +24,7 @@ void SeedEarlierImport(TestDevice& device) {
 }
 
 TEST_F(ExchangeTest, ImportSendsTheThreeRequestsAndWritesTheDownload) {
+    props.WarPath.clear();  // an empty web service path is the standard one
     ServeDownload();
     EXPECT_EQ(ImportFromServer(State(), true), ImportOutcome::Imported);
 
