@@ -5,6 +5,8 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CDeptCPView.h
     ${CMAKE_CURRENT_LIST_DIR}/COccupancyDlg.cpp
     ${CMAKE_CURRENT_LIST_DIR}/COccupancyDlg.h
+    ${CMAKE_CURRENT_LIST_DIR}/CProductScreen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CProductScreen.h
     ${CMAKE_CURRENT_LIST_DIR}/CProdView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CProdView.h
     ${CMAKE_CURRENT_LIST_DIR}/CountingScreens.cpp

@@ -56,9 +56,19 @@ void CCP::SetAllocatedQuantity(int index, const QString& text) {
         p->aq = ParseNumber(text);
 }
 
-void CCP::SetFixedOrderChoice(int index, int controlId) {
+void CCP::SetFixedOrder(int index, bool fixed) {
     if (CProduct* p = GetProduct(index))
-        p->x = controlId == FixedOrderControlId ? QStringLiteral("Y") : QStringLiteral("N");
+        p->x = fixed ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+void CCP::StoreEntry(int index, const QString& count, double allocated, bool fixedOrder) {
+    CProduct* p = GetProduct(index);
+    if (!p)
+        return;
+    p->q = count;
+    p->aq = allocated;
+    SetFixedOrder(index, fixedOrder);
+    m_changed = true;
 }
 
 // Products at positions from..to (inclusive) have moved: flag them and number

@@ -12,8 +12,6 @@ class CCP {
 public:
     // Progress of a CP: every product counted, some, none.
     enum StatusCode { StatusDone = 33, StatusInProgress = 34, StatusToDo = 35 };
-    // The "Fixed Order" button of the product screen.
-    static constexpr int FixedOrderControlId = 1048;
 
     double CPNr = 0.0;
     QString CPName;
@@ -40,8 +38,12 @@ public:
     double GetDefaultQuantity(int index) const;
     double GetAllocatedQuantity(int index) const;
     void SetAllocatedQuantity(int index, const QString& text);
-    // x = "Y" for the Fixed Order button, else "N".
-    void SetFixedOrderChoice(int index, int controlId);
+    // x = "Y" for a fixed order, else "N".
+    void SetFixedOrder(int index, bool fixed);
+    // What the user entered for a product: the count text (normalised;
+    // empty: not counted), the quantity allocated for it (-1: none) and the
+    // order choice. The CP is marked changed. The one way an entry is stored.
+    void StoreEntry(int index, const QString& count, double allocated, bool fixedOrder);
 
     // Reordering; out-of-range positions change nothing. Moved products are
     // flagged and renumbered.

@@ -97,10 +97,9 @@ TEST_F(LaundryRoundTripTest, CountsReachTheLaundrysDatabase) {
                         continue;
                     }
                     const double entered = ParseNumber(QString::fromLatin1(values[k]));
-                    cp->SetQuantityText(k, QString::fromLatin1(values[k]));
                     const double allocated = p->dq - entered;
-                    cp->SetAllocatedQuantity(k, FormatNumber(allocated < 0 ? 0 : allocated, 0));
-                    cp->SetFixedOrderChoice(k, p->o == QStringLiteral("Y") ? 1048 : 1047);
+                    cp->StoreEntry(k, QString::fromLatin1(values[k]), allocated < 0 ? 0 : allocated,
+                                   p->o == QStringLiteral("Y"));
                 }
                 cp->SetChanged(true);
             }

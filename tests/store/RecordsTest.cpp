@@ -107,10 +107,10 @@ TEST(CCP, IndexAccessorsIgnoreInvalidIndexes) {
     EXPECT_EQ(cp->GetAllocatedQuantity(5), 0.0);
     cp->SetQuantityText(5, u"9"_s);
     cp->SetAllocatedQuantity(0, u"12.5"_s);
-    cp->SetFixedOrderChoice(0, CCP::FixedOrderControlId);
+    cp->SetFixedOrder(0, true);
     EXPECT_EQ(cp->GetAllocatedQuantity(0), 12.5);
     EXPECT_EQ(cp->GetProduct(0)->x, u"Y"_s);
-    cp->SetFixedOrderChoice(0, 1049);
+    cp->SetFixedOrder(0, false);
     EXPECT_EQ(cp->GetProduct(0)->x, u"N"_s);
     EXPECT_TRUE(CCP().AllQuantitiesEntered());
     EXPECT_FALSE(CCP().AnyQuantityEntered());
