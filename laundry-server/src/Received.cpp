@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -80,8 +81,11 @@ std::vector<ReceivedUpload> LoadReceived(Db& db) {
             l.allocated = lines.Int(14);
             l.sequenceChanged = lines.Text(15);
             for (auto& d : u.depts) {
-                if (d.id == l.departmentId && l.order && *l.order > 0) {
-                    d.orderTotal += *l.order;
+                // Uploads are checked, but what an older server stored was
+                // not: a total stops at the largest number instead of wrapping.
+                if (d.id == l.departmentId && l.order && *l.order > 0 &&
+                    __builtin_add_overflow(d.orderTotal, *l.order, &d.orderTotal)) {
+                    d.orderTotal = INT64_MAX;
                 }
             }
             u.lines.push_back(std::move(l));
@@ -193,7 +197,9 @@ std::string OrderChart(const ReceivedUpload& u) {
                       "\" role=\"img\" aria-label=\"Order quantities per department\">";
     int y = kTop;
     for (const auto& d : u.depts) {
-        const int width = static_cast<int>(kBarWidth * d.orderTotal / largest);
+        const int width = static_cast<int>(static_cast<double>(kBarWidth) *
+                                           static_cast<double>(d.orderTotal) /
+                                           static_cast<double>(largest));
         svg += "<g class=\"bar\" data-department=\"" + EscapeHtml(Named(d.name, d.id)) +
                "\" data-order=\"" + std::to_string(d.orderTotal) + "\"><title>" +
                EscapeHtml(Named(d.name, d.id)) + "</title>";

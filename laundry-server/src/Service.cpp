@@ -204,8 +204,8 @@ struct Service::Impl {
                     status += " upload=" + std::to_string(outcome.uploadId) +
                               " lines=" + std::to_string(outcome.lines);
                 }
-                if (!call.dataError.empty()) {
-                    status += " (" + call.dataError + ")";
+                if (!outcome.problem.empty()) {
+                    status += " (" + outcome.problem + ")";
                 }
                 Log("upload", call.plant, call.pda, status, body.size(), text.size(), start);
             } else {

@@ -36,13 +36,22 @@ struct Upload {
     std::vector<UploadDept> depts;
 };
 
+// What the device's entry fields let through: a count or order entry has at
+// most four digits and a sign, an occupancy three digits, an allocated
+// quantity five digits (or -1, none entered).
+inline constexpr std::int64_t kMaxEntry = 9999;
+inline constexpr std::int64_t kMaxOcc = 999;
+inline constexpr std::int64_t kMaxAllocated = 99999;
+
 // A request as read from its XML: the operation and its parameters.
 struct SoapCall {
     std::string operation;                          // local name of the body's first element
     std::string plant, pda, version, confirmation;  // String_1 .. String_4
     Upload upload;                                  // mervoTransferCounts5 only
-    // Not empty when the request is well-formed SOAP but a value of the
-    // upload cannot be read (a number that is not one): a data error.
+    // Not empty when the request is well-formed SOAP but the upload holds
+    // what the device cannot send (a number that is not one or out of its
+    // range, a malformed date, a consumption point twice, text that is not
+    // UTF-8): a data error, and what was wrong.
     std::string dataError;
 };
 

@@ -16,6 +16,10 @@ std::string EscapeHtml(std::string_view text);
 // including surrounding blanks.
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<std::int64_t> ParseInt(std::string_view text);
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // A server identifier as the device writes it ("%.0f"): a whole number.
 std::optional<std::int64_t> ParseId(std::string_view text);
 

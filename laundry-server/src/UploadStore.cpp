@@ -3,22 +3,74 @@
 #include "Download.h"
 #include "Text.h"
 
-#include <iostream>
 
 namespace laundry {
 
+namespace {
+
+// What the laundry's master data says against the lines of an upload; empty
+// when every line belongs where it claims to. Status 5 otherwise: lines the
+// laundry cannot place would be stored with no norm and no order.
+std::string CheckAgainstMasterData(Db& db, const Upload& up) {
+    Stmt customer(db, "SELECT neg_stock_yn FROM customers WHERE id = ?");
+    const bool negativeStock = customer.Bind(1, up.custId).Step() && customer.Text(0) == "Y";
+    Stmt dept(db, "SELECT 1 FROM departments WHERE id = ? AND route_id = ?");
+    Stmt cp(db, "SELECT 1 FROM cps WHERE id = ? AND department_id = ?");
+    Stmt shelf(db, "SELECT 1 FROM cp_products WHERE cp_id = ? AND product_id = ? LIMIT 1");
+    for (const auto& d : up.depts) {
+        const bool known = dept.Bind(1, d.deptId).Bind(2, up.routeId).Step();
+        dept.Reset();
+        if (!known) {
+            return "department " + std::to_string(d.deptId) + " is not on route " +
+                   std::to_string(up.routeId);
+        }
+        for (const auto& c : d.cps) {
+            const bool onDept = cp.Bind(1, c.cpId).Bind(2, d.deptId).Step();
+            cp.Reset();
+            if (!onDept) {
+                return "consumption point " + std::to_string(c.cpId) + " is not in department " +
+                       std::to_string(d.deptId);
+            }
+            for (const auto& p : c.products) {
+                const bool onShelf = shelf.Bind(1, c.cpId).Bind(2, p.productId).Step();
+                shelf.Reset();
+                if (!onShelf) {
+                    return "product " + std::to_string(p.productId) +
+                           " is not kept at consumption point " + std::to_string(c.cpId);
+                }
+                // The device lets a count go below zero only for a customer
+                // that allows negative stock; an order item may be negative.
+                if (p.orderItem == "N" && !negativeStock && !p.entered.empty() &&
+                    ParseInt(p.entered).value_or(0) < 0) {
+                    return "negative count " + p.entered + " of product " +
+                           std::to_string(p.productId) + " for a customer without negative stock";
+                }
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& receivedAt) {
+    Transaction tx(db);
+    UploadOutcome outcome = StoreUploadInTransaction(db, call, receivedAt);
+    tx.Commit();
+    return outcome;
+}
+
+UploadOutcome StoreUploadInTransaction(Db& db, const SoapCall& call,
+                                       const std::string& receivedAt) {
     UploadOutcome outcome;
     const Upload& up = call.upload;
-    // The write lock is taken before anything is decided, so of two uploads of
-    // the same count arriving together one is first and the other its repeat.
-    Transaction tx(db);
     outcome.status = AccessStatus(db, call.plant, call.pda);
     if (outcome.status != 0) {
         return outcome;
     }
     if (!call.dataError.empty()) {
         outcome.status = 5;
+        outcome.problem = call.dataError;
         return outcome;
     }
     Stmt route(db,
@@ -26,6 +78,8 @@ UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& recei
                "WHERE r.id = ? AND c.id = ? AND c.plant_code = ?");
     if (!route.Bind(1, up.routeId).Bind(2, up.custId).Bind(3, call.plant).Step()) {
         outcome.status = 5;
+        outcome.problem = "route " + std::to_string(up.routeId) + " of customer " +
+                          std::to_string(up.custId) + " is not the plant's";
         return outcome;
     }
     for (const auto& dept : up.depts) {
@@ -35,6 +89,12 @@ UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& recei
     }
     if (outcome.lines == 0) {
         outcome.status = 4;
+        return outcome;
+    }
+    outcome.problem = CheckAgainstMasterData(db, up);
+    if (!outcome.problem.empty()) {
+        outcome.status = 5;
+        outcome.lines = 0;
         return outcome;
     }
 
@@ -89,8 +149,10 @@ UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& recei
                     order = entered;
                 } else {
                     count = entered;
-                    if (count && normLevel) {
-                        order = *normLevel - *count;
+                    std::int64_t difference = 0;
+                    if (count && normLevel &&
+                        !__builtin_sub_overflow(*normLevel, *count, &difference)) {
+                        order = difference;
                     }
                 }
                 line.Bind(1, outcome.uploadId).Bind(2, dept.deptId).Bind(3, cp.cpId);
@@ -101,7 +163,6 @@ UploadOutcome StoreUpload(Db& db, const SoapCall& call, const std::string& recei
             }
         }
     }
-    tx.Commit();
     outcome.status = outcome.repeatOf ? 6 : 0;
     return outcome;
 }

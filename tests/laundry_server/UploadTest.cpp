@@ -77,6 +77,7 @@ TEST_F(UploadTest, StatusCodesFromTheLaundrysData) {
         const char* what;
         UploadLines upload;
         int status;
+        const char* logged = "";
     };
     std::vector<Case> cases;
     auto with = [](auto change) {
@@ -84,23 +85,92 @@ TEST_F(UploadTest, StatusCodesFromTheLaundrysData) {
         change(upload);
         return upload;
     };
+    auto prd = [](UploadLines& s) -> PrdLine& { return s.depts[0].cps[0].prds[0]; };
     cases.push_back({"unknown plant", with([](UploadLines& s) { s.plant = "XYZ"; }), 1});
     cases.push_back({"unknown PDA", with([](UploadLines& s) { s.pda = "HH99"; }), 2});
     cases.push_back(
         {"PDA of another application", with([](UploadLines& s) { s.pda = "SC02"; }), 3});
     cases.push_back({"no department", with([](UploadLines& s) { s.depts.clear(); }), 4});
-    cases.push_back(
-        {"route of another customer", with([](UploadLines& s) { s.routeId = "802"; }), 5});
-    cases.push_back(
-        {"customer number not a number", with([](UploadLines& s) { s.custId = "5x1"; }), 5});
-    cases.push_back({"quantity not a number",
-                     with([](UploadLines& s) { s.depts[0].cps[0].prds[0].q = "1O"; }), 5});
+    cases.push_back({"route of another customer",
+                     with([](UploadLines& s) { s.routeId = "802"; }), 5, "route 802"});
+    cases.push_back({"customer number not a number",
+                     with([](UploadLines& s) { s.custId = "5x1"; }), 5, "custID"});
+    cases.push_back({"quantity not a number", with([&](UploadLines& s) { prd(s).q = "1O"; }), 5,
+                     "q is not a number"});
+    // What the device's entry fields cannot produce.
+    cases.push_back({"count over four digits", with([&](UploadLines& s) { prd(s).q = "10000"; }),
+                     5, "q is out of range"});
+    cases.push_back({"count beyond 64 bits",
+                     with([&](UploadLines& s) { prd(s).q = "99999999999999999999"; }), 5,
+                     "q is not a number"});
+    cases.push_back({"smallest 64-bit count",
+                     with([&](UploadLines& s) { prd(s).q = "-9223372036854775808"; }), 5,
+                     "q is out of range"});
+    cases.push_back({"negative count where the customer allows none",
+                     with([&](UploadLines& s) { prd(s).q = "-5"; }), 5, "negative count -5"});
+    cases.push_back({"order item far too large",
+                     with([](UploadLines& s) { s.depts[0].cps[0].prds[3].q = "99999999999"; }),
+                     5, "q is out of range"});
+    cases.push_back({"allocated beyond its field",
+                     with([&](UploadLines& s) { prd(s).a = 1000000; }), 5, "element a"});
+    cases.push_back({"occupancy over 999",
+                     with([](UploadLines& s) { s.depts[0].occ = 1000; }), 5, "element occ"});
+    cases.push_back({"order kind neither Y nor N",
+                     with([&](UploadLines& s) { prd(s).o = "X"; }), 5, "element o"});
+    cases.push_back({"day 0", with([](UploadLines& s) { s.dayNr = 0; }), 5, "dayNr"});
+    cases.push_back({"day 8", with([](UploadLines& s) { s.dayNr = 8; }), 5, "dayNr"});
+    cases.push_back({"empty count date", with([](UploadLines& s) { s.countDate = ""; }), 5,
+                     "count date"});
+    cases.push_back({"31 February", with([](UploadLines& s) { s.countDate = "20260231"; }), 5,
+                     "count date"});
+    cases.push_back({"count date with a dash",
+                     with([](UploadLines& s) { s.countDate = "2026-03-04"; }), 5, "count date"});
+    cases.push_back({"consumption point of another customer's route",
+                     with([](UploadLines& s) { s.depts[0].cps[0].cpId = 50; }), 5,
+                     "consumption point 50"});
+    cases.push_back({"unknown consumption point",
+                     with([](UploadLines& s) { s.depts[0].cps[0].cpId = 999; }), 5,
+                     "consumption point 999"});
+    cases.push_back({"department of another route",
+                     with([](UploadLines& s) { s.depts[0].deptId = 3101; }), 5,
+                     "department 3101"});
+    cases.push_back({"unknown product", with([&](UploadLines& s) { prd(s).i = 777; }), 5,
+                     "product 777"});
+    cases.push_back({"product of another consumption point",
+                     with([&](UploadLines& s) { prd(s).i = 201; }), 5, "product 201"});
+    cases.push_back({"the same consumption point twice",
+                     with([](UploadLines& s) { s.depts[0].cps.push_back(s.depts[0].cps[0]); }),
+                     5, "twice"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Send(c.upload), c.status);
+        const std::string logged = log.str();
+        const std::string last = logged.substr(logged.rfind('\n', logged.size() - 2) + 1);
+        EXPECT_NE(last.find(std::string("status=") + std::to_string(c.status)),
+                  std::string::npos)
+            << last;
+        EXPECT_NE(last.find(c.logged), std::string::npos) << last;
     }
     EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM upload_lines"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM upload_departments"), 0);
+}
+
+TEST_F(UploadTest, BytesThatAreNotUtf8AreADataError) {
+    const std::string good = UploadRequest(HospitalCount());
+    const std::string cases[] = {"\xff", "\xc3(", "\xed\xa0\x80", "\xc0\xaf"};
+    for (const std::string& bytes : cases) {
+        std::string body = good;
+        body.insert(body.find("<String_4>Y") + 11, bytes);
+        const auto answer = Post("mervoTransferCounts5", body);
+        EXPECT_EQ(ResultOf(answer.body), 5) << answer.body;
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
+    // Real UTF-8 is stored as it came.
+    std::string accented = good;
+    accented.replace(accented.find("<String_4>Y"), 11, "<String_4>\xc3\xa9");
+    EXPECT_EQ(ResultOf(Post("mervoTransferCounts5", accented).body), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE confirmation = '\xc3\xa9'"), 1);
 }
 
 TEST_F(UploadTest, RepeatOfACountIsStoredAndAnsweredWithSix) {
@@ -116,19 +186,6 @@ TEST_F(UploadTest, RepeatOfACountIsStoredAndAnsweredWithSix) {
     UploadLines nextDay = HospitalCount();
     nextDay.countDate = "20260305";
     EXPECT_EQ(Send(nextDay), 0);
-}
-
-TEST_F(UploadTest, AnUploadIsStoredWholeOrNotAtAll) {
-    // The same consumption point twice: the second line clashes with the
-    // first one's key half-way through the upload.
-    UploadLines upload = HospitalCount();
-    upload.depts[0].cps.push_back(upload.depts[0].cps[0]);
-    const auto answer = Post("mervoTransferCounts5", UploadRequest(upload));
-    EXPECT_EQ(answer.status, 500);
-    EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
-    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 0);
-    EXPECT_EQ(Count("SELECT count(*) FROM upload_lines"), 0);
-    EXPECT_EQ(Count("SELECT count(*) FROM upload_departments"), 0);
 }
 
 TEST_F(UploadTest, TwoUploadsOfTheSameRouteAtOnceAreNotMixed) {
