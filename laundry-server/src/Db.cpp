@@ -2,7 +2,7 @@
 
 namespace laundry {
 
-Db::Db(const std::string& path, Mode mode, int busyTimeoutMs) {
+Db::Db(const std::string& path, Mode mode, int busyTimeoutMs, const std::string& vfs) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
         case Mode::ReadOnly:
@@ -15,7 +15,7 @@ Db::Db(const std::string& path, Mode mode, int busyTimeoutMs) {
             flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
             break;
     }
-    const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (rc != SQLITE_OK) {
         DbError error{
             rc, "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc))};

@@ -56,7 +56,8 @@ private:
 class Db {
 public:
     enum class Mode { ReadOnly, ReadWrite, Create };
-    Db(const std::string& path, Mode mode, int busyTimeoutMs = 5000);
+    // vfs names a registered SQLite VFS; empty for the default.
+    Db(const std::string& path, Mode mode, int busyTimeoutMs = 5000, const std::string& vfs = {});
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;

@@ -1,43 +1,37 @@
 #include "Service.h"
 
 #include "Db.h"
-#include "Download.h"
 #include "Received.h"
-#include "Schema.h"
-#include "SoapRequest.h"
+#include "RequestLog.h"
+#include "SoapService.h"
 #include "SoapText.h"
+#include "Storage.h"
 #include "Text.h"
-#include "UploadStore.h"
 
-#include <httplib.h>
-#include <unistd.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace laundry {
 
 namespace {
 
 constexpr const char* kXml = "text/xml; charset=utf-8";
-constexpr const char* kHandshake = "OrvikServerConnect";
-constexpr const char* kDownload = "mervoTransferFixedInfo5";
-constexpr const char* kUpload = "mervoTransferCounts5";
+constexpr const char* kText = "text/plain; charset=utf-8";
 
 using Clock = std::chrono::steady_clock;
 
-std::string RegexEscape(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(ch) != std::string_view::npos) {
-            out += '\\';
-        }
-        out += ch;
-    }
-    return out;
+std::int64_t MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 std::string Unquote(std::string text) {
@@ -47,237 +41,319 @@ std::string Unquote(std::string text) {
     return text;
 }
 
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+std::string Header(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value ? value : "";
 }
 
-// A download answer written to an unlinked temporary file: a large laundry's
-// answer is far more than we want to hold in memory, and its size must be
-// known for the Content-Length.
-struct AnswerFile {
-    int fd = -1;
-    std::uint64_t size = 0;
-    ~AnswerFile() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+std::string PeerAddress(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr) {
+        return "?";
     }
+    char text[INET6_ADDRSTRLEN] = "?";
+    const sockaddr* addr = info->client_addr;
+    if (addr->sa_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, text,
+                    sizeof text);
+    } else if (addr->sa_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(addr)->sin6_addr, text,
+                    sizeof text);
+    }
+    return text;
+}
+
+MHD_Result Queue(MHD_Connection* connection, unsigned status, MHD_Response* response,
+                 const char* type, bool close) {
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+    if (close) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    }
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+MHD_Result QueueText(MHD_Connection* connection, unsigned status, const std::string& text,
+                     const char* type, bool close = false) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+    return response ? Queue(connection, status, response, type, close) : MHD_NO;
+}
+
+// One request while it is read and answered.
+struct Request {
+    Clock::time_point start = Clock::now();
+    bool soap = false;      // a POST to the endpoint: its body is collected
+    bool answered = false;  // an answer is queued; what else comes is dropped
+    std::string body;
+    // A download is logged once it has been sent, or not whole.
+    bool logWhenSent = false;
+    std::string operation, plant, pda, status;
+    std::uint64_t bytesOut = 0;
 };
 
-std::shared_ptr<AnswerFile> NewAnswerFile(std::FILE** stream) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laundry-answer-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return nullptr;
-    }
-    ::unlink(pattern.c_str());
-    auto file = std::make_shared<AnswerFile>();
-    file->fd = ::dup(fd);
-    *stream = ::fdopen(fd, "w");
-    if (file->fd < 0 || !*stream) {
-        if (*stream) {
-            std::fclose(*stream);
-        } else {
-            ::close(fd);
-        }
-        return nullptr;
-    }
-    return file;
-}
+// A connection as the head deadline sees it.
+struct Watched {
+    int fd = -1;
+    Clock::time_point since;
+    bool awaitingHead = true;
+    std::string peer;
+};
 
 }  // namespace
 
 struct Service::Impl {
     ServiceOptions options;
-    httplib::Server server;
-    std::thread thread;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<SoapService> soap;
+    std::unique_ptr<RequestLog> log;
+    MHD_Daemon* daemon = nullptr;
     int port = 0;
-    std::atomic<bool> finished{false};
-    std::mutex logMutex;
+
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool watchStop = false;
+    std::unordered_map<MHD_Connection*, Watched> watched;
+    std::thread watcher;
+
+    std::string EndpointPath() const { return "/" + options.path + "/OrvikWebService2"; }
 
     void Log(std::string_view operation, std::string_view plant, std::string_view pda,
-             std::string_view status, std::size_t bytesIn, std::uint64_t bytesOut,
-             Clock::time_point start) {
-        if (!options.log) {
-            return;
-        }
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        std::string line = UtcTimestamp() + " " + std::string(operation);
-        line += " plant=" + std::string(plant.empty() ? "-" : plant);
-        line += " pda=" + std::string(pda.empty() ? "-" : pda);
-        line += " status=" + std::string(status);
-        line += " in=" + std::to_string(bytesIn) + " out=" + std::to_string(bytesOut);
-        line += " ms=" + std::to_string(ms) + "\n";
-        std::lock_guard lock(logMutex);
-        *options.log << line << std::flush;
+             std::string_view status, std::string_view detail, std::uint64_t bytesIn,
+             std::uint64_t bytesOut, Clock::time_point start) {
+        log->Write(operation, plant, pda, status, detail, bytesIn, bytesOut,
+                   MillisecondsSince(start));
     }
 
-    std::unique_ptr<Db> OpenDb(Db::Mode mode = Db::Mode::ReadWrite) {
-        return std::make_unique<Db>(options.dbPath, mode, options.busyTimeoutMs);
-    }
-
-    void Fault(httplib::Response& res, std::string_view code, const std::string& message,
-               std::string_view operation, const SoapCall& call, std::size_t bytesIn,
-               Clock::time_point start) {
-        const std::string text = FaultAnswer(code, message);
-        res.status = 500;
-        res.set_content(text, kXml);
-        Log(operation.empty() ? "fault" : operation, call.plant, call.pda, "fault(" + message + ")",
-            bytesIn, text.size(), start);
-    }
-
-    void Answer(httplib::Response& res, const std::string& text) {
-        res.status = 200;
-        res.set_content(text, kXml);
-    }
-
-    void HandleSoap(const httplib::Request& req, httplib::Response& res,
-                    const httplib::ContentReader& reader) {
-        const auto start = Clock::now();
-        const auto deadline = start + std::chrono::seconds(options.requestDeadlineSec);
-        std::string body;
-        bool tooLarge = false, tooSlow = false;
-        reader([&](const char* data, std::size_t length) {
-            if (body.size() + length > options.maxRequestBytes) {
-                tooLarge = true;
-                return false;
-            }
-            if (Clock::now() > deadline) {
-                tooSlow = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        if (tooLarge || tooSlow) {
-            res.status = tooLarge ? 413 : 408;
-            res.set_header("Connection", "close");
-            res.set_content(tooLarge ? "request too large\n" : "request took too long\n",
-                            "text/plain");
-            Log("refused", "", "", std::to_string(res.status), body.size(), 0, start);
-            return;
-        }
-
-        const std::string action = Unquote(req.get_header_value("SOAPAction"));
-        SoapCall call;
-        if (IsBlank(body)) {
-            // The device's probe: an empty body without an action. It only
-            // needs an XML text back.
-            if (!action.empty()) {
-                return Fault(res, "Client", "empty request for " + action, action, call,
-                             body.size(), start);
-            }
-            const std::string text = ServiceDescription(EndpointUrl(req));
-            Answer(res, text);
-            Log("probe", "", "", "0", body.size(), text.size(), start);
-            return;
-        }
-        std::string fault;
-        if (!ParseSoapCall(body, &call, &fault)) {
-            return Fault(res, "Client", fault, action, call, body.size(), start);
-        }
-        if (!action.empty() && action != call.operation) {
-            return Fault(res, "Client",
-                         "SOAPAction " + action + " does not match the operation " + call.operation,
-                         action, call, body.size(), start);
-        }
-        try {
-            if (call.operation == kHandshake) {
-                auto db = OpenDb();
-                Stmt check(*db, "SELECT count(*) FROM plants");
-                check.Step();
-                const std::string text = ResultAnswer("OrvikServerConnectResponse", 0);
-                Answer(res, text);
-                Log("handshake", "", "", "0", body.size(), text.size(), start);
-            } else if (call.operation == kDownload) {
-                Download(res, call, body.size(), start);
-            } else if (call.operation == kUpload) {
-                auto db = OpenDb();
-                const auto outcome = StoreUpload(*db, call, UtcTimestamp());
-                const std::string text =
-                    ResultAnswer("mervoTransferCounts5Response", outcome.status);
-                Answer(res, text);
-                std::string status = std::to_string(outcome.status);
-                if (outcome.uploadId) {
-                    status += " upload=" + std::to_string(outcome.uploadId) +
-                              " lines=" + std::to_string(outcome.lines);
-                }
-                if (!outcome.problem.empty()) {
-                    status += " (" + outcome.problem + ")";
-                }
-                Log("upload", call.plant, call.pda, status, body.size(), text.size(), start);
-            } else {
-                Fault(res, "Client", "unknown operation " + call.operation, call.operation, call,
-                      body.size(), start);
-            }
-        } catch (const DbError& e) {
-            Fault(res, "Server", "laundry database: " + e.message, call.operation, call,
-                  body.size(), start);
-        }
-    }
-
-    void Download(httplib::Response& res, const SoapCall& call, std::size_t bytesIn,
-                  Clock::time_point start) {
-        auto db = OpenDb();
-        const int status = AccessStatus(*db, call.plant, call.pda);
-        std::FILE* stream = nullptr;
-        auto file = NewAnswerFile(&stream);
-        if (!file) {
-            return Fault(res, "Server", "cannot create a temporary file for the answer",
-                         call.operation, call, bytesIn, start);
-        }
-        bool written = false;
-        {
-            FileSink sink(stream);
-            WriteDownloadAnswer(*db, call.plant, status, sink);
-            written = sink.Flush();
-            file->size = sink.Written();
-        }
-        std::fclose(stream);
-        if (!written) {
-            return Fault(res, "Server", "cannot write the answer to a temporary file",
-                         call.operation, call, bytesIn, start);
-        }
-        res.status = 200;
-        const std::string plant = call.plant, pda = call.pda;
-        res.set_content_provider(
-            static_cast<std::size_t>(file->size), kXml,
-            [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                char buffer[1 << 16];
-                const std::size_t n = std::min(length, sizeof buffer);
-                const ssize_t got = ::pread(file->fd, buffer, n, static_cast<off_t>(offset));
-                if (got <= 0) {
-                    return false;
-                }
-                return sink.write(buffer, static_cast<std::size_t>(got));
-            },
-            [this, file, plant, pda, status, bytesIn, start](bool success) {
-                Log("download", plant, pda,
-                    std::to_string(status) + (success ? "" : " (not sent whole)"), bytesIn,
-                    file->size, start);
-            });
-    }
-
-    std::string EndpointUrl(const httplib::Request& req) const {
-        std::string host = req.get_header_value("Host");
+    std::string EndpointUrl(MHD_Connection* connection) const {
+        std::string host = Header(connection, "Host");
         if (host.empty()) {
             host = options.host + ":" + std::to_string(port);
         }
         return "http://" + host + EndpointPath() + "?WSDL";
     }
 
-    std::string EndpointPath() const { return "/" + options.path + "/OrvikWebService2"; }
+    // Refuses a request whose body is not read to its end: the connection
+    // is closed after the answer, so the rest is never taken for requests.
+    MHD_Result Refuse(MHD_Connection* connection, Request& request, unsigned status,
+                      const std::string& why) {
+        request.answered = true;
+        const MHD_Result queued = QueueText(connection, status, why + "\n", kText, true);
+        Log("refused", "", "", queued == MHD_YES ? std::to_string(status) : "drop",
+            why + " from " + PeerAddress(connection), request.body.size(), 0, request.start);
+        return queued;
+    }
+
+    MHD_Result Begin(MHD_Connection* connection, Request& request, std::string_view method,
+                     std::string_view url) {
+        if (method == "POST" && url == EndpointPath()) {
+            request.soap = true;
+            const char* length =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+            if (length) {
+                // Refused on its Content-Length, before a byte of it is read.
+                const auto size = ParseInt(length);
+                if (!size || *size < 0) {
+                    return Refuse(connection, request, 400, "bad Content-Length");
+                }
+                if (static_cast<std::uint64_t>(*size) > options.maxRequestBytes) {
+                    return Refuse(connection, request, 413, "request too large");
+                }
+            }
+            return MHD_YES;
+        }
+        request.answered = true;
+        if ((method == "GET" || method == "HEAD") && url == EndpointPath()) {
+            const std::string text = ServiceDescription(EndpointUrl(connection));
+            Log("wsdl", "", "", "0", "", 0, text.size(), request.start);
+            return QueueText(connection, 200, text, kXml);
+        }
+        if ((method == "GET" || method == "HEAD") && url == "/") {
+            return Page(connection, request);
+        }
+        const std::string what = std::string(method) + " " + std::string(url);
+        const unsigned status = url == EndpointPath() || url == "/" ? 405 : 404;
+        const std::string text = std::to_string(status) + " for " + what +
+                                 "; the service is at " + EndpointPath() + "\n";
+        Log("unanswered", "", "", std::to_string(status) + " " + what, "", 0, text.size(),
+            request.start);
+        return QueueText(connection, status, text, kText);
+    }
+
+    MHD_Result Page(MHD_Connection* connection, Request& request) {
+        try {
+            const std::string html =
+                storage->Read([](Db& db) { return RenderPage(LoadReceived(db)); });
+            Log("page", "", "", "200", "", 0, html.size(), request.start);
+            return QueueText(connection, 200, html, "text/html; charset=utf-8");
+        } catch (const DbError& e) {
+            const std::string text = "the laundry database is not available; try again\n";
+            Log("page", "", "", "503", e.message, 0, text.size(), request.start);
+            return QueueText(connection, 503, text, kText);
+        }
+    }
+
+    // A piece of a body; false when the connection is to be dropped.
+    MHD_Result Take(MHD_Connection* connection, Request& request, const char* data,
+                    std::size_t size) {
+        if (request.answered || !request.soap) {
+            return MHD_YES;  // the rest of a refused or body-less request
+        }
+        if (request.body.size() + size > options.maxRequestBytes) {
+            return Refuse(connection, request, 413, "request too large");
+        }
+        request.body.append(data, size);
+        const double seconds =
+            std::chrono::duration<double>(Clock::now() - request.start).count();
+        if (seconds > options.requestDeadlineSec) {
+            return Refuse(connection, request, 408, "request took too long");
+        }
+        if (seconds > options.bodyGraceSec &&
+            static_cast<double>(request.body.size()) <
+                seconds * static_cast<double>(options.minBodyBytesPerSec)) {
+            // A client this slow would not read an answer either.
+            Log("refused", "", "", "drop",
+                "body slower than " + std::to_string(options.minBodyBytesPerSec) +
+                    " bytes/s from " + PeerAddress(connection),
+                request.body.size(), 0, request.start);
+            return MHD_NO;
+        }
+        return MHD_YES;
+    }
+
+    MHD_Result Answer(MHD_Connection* connection, Request& request) {
+        request.answered = true;
+        SoapAnswer answer = soap->Handle(Unquote(Header(connection, "SOAPAction")), request.body,
+                                         EndpointUrl(connection));
+        if (answer.file) {
+            const std::uint64_t size = answer.file->size;
+            const int fd = answer.file->Release();
+            MHD_Response* response = MHD_create_response_from_fd64(size, fd);
+            if (!response) {
+                ::close(fd);
+                Log(answer.operation, answer.plant, answer.pda, "not sent", "no memory",
+                    request.body.size(), 0, request.start);
+                return MHD_NO;
+            }
+            request.logWhenSent = true;
+            request.operation = answer.operation;
+            request.plant = answer.plant;
+            request.pda = answer.pda;
+            request.status = answer.status;
+            request.bytesOut = size;
+            return Queue(connection, static_cast<unsigned>(answer.httpStatus), response, kXml,
+                         false);
+        }
+        Log(answer.operation, answer.plant, answer.pda, answer.status, answer.detail,
+            request.body.size(), answer.text.size(), request.start);
+        return QueueText(connection, static_cast<unsigned>(answer.httpStatus), answer.text, kXml);
+    }
+
+    static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url,
+                                const char* method, const char* /*version*/,
+                                const char* uploadData, std::size_t* uploadDataSize,
+                                void** context) {
+        auto* self = static_cast<Impl*>(cls);
+        auto* request = static_cast<Request*>(*context);
+        if (!request) {
+            request = new Request;
+            *context = request;
+            self->HeadArrived(connection);
+            return self->Begin(connection, *request, method, url);
+        }
+        if (*uploadDataSize > 0) {
+            const std::size_t size = *uploadDataSize;
+            *uploadDataSize = 0;
+            return self->Take(connection, *request, uploadData, size);
+        }
+        if (request->answered) {
+            return MHD_YES;
+        }
+        return self->Answer(connection, *request);
+    }
+
+    static void OnCompleted(void* cls, MHD_Connection* connection, void** context,
+                            MHD_RequestTerminationCode how) {
+        auto* self = static_cast<Impl*>(cls);
+        auto* request = static_cast<Request*>(*context);
+        if (request && request->logWhenSent) {
+            const bool whole = how == MHD_REQUEST_TERMINATED_COMPLETED_OK;
+            self->Log(request->operation, request->plant, request->pda,
+                      request->status + (whole ? "" : " (not sent whole)"), "",
+                      request->body.size(), request->bytesOut, request->start);
+        }
+        delete request;
+        *context = nullptr;
+        self->AwaitHead(connection);
+    }
+
+    // Head deadlines: a connection is watched from its start, and again from
+    // each answer, until the next request's head is whole.
+    static void OnConnection(void* cls, MHD_Connection* connection, void** /*socketContext*/,
+                             MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        std::lock_guard lock(self->watchMutex);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (info) {
+                self->watched[connection] =
+                    Watched{info->connect_fd, Clock::now(), true, PeerAddress(connection)};
+            }
+        } else {
+            // Closed: MHD closes the socket only after this returns, so the
+            // watcher never touches a descriptor that was reused.
+            self->watched.erase(connection);
+        }
+    }
+
+    void HeadArrived(MHD_Connection* connection) {
+        std::lock_guard lock(watchMutex);
+        const auto it = watched.find(connection);
+        if (it != watched.end()) {
+            it->second.awaitingHead = false;
+        }
+    }
+
+    void AwaitHead(MHD_Connection* connection) {
+        std::lock_guard lock(watchMutex);
+        const auto it = watched.find(connection);
+        if (it != watched.end()) {
+            it->second.awaitingHead = true;
+            it->second.since = Clock::now();
+        }
+    }
+
+    void Watch() {
+        const auto deadline = std::chrono::milliseconds(options.headerTimeoutMs);
+        const auto period = std::clamp(deadline / 4, std::chrono::milliseconds(10),
+                                       std::chrono::milliseconds(1000));
+        std::unique_lock lock(watchMutex);
+        while (!watchWake.wait_for(lock, period, [this] { return watchStop; })) {
+            const auto now = Clock::now();
+            for (auto& [connection, w] : watched) {
+                if (w.awaitingHead && now - w.since > deadline) {
+                    // The connection's own thread sees the end of the stream
+                    // and closes it.
+                    ::shutdown(w.fd, SHUT_RDWR);
+                    w.awaitingHead = false;
+                    log->Write("refused", "", "", "drop",
+                               "no whole request head within " +
+                                   std::to_string(options.headerTimeoutMs) + " ms from " + w.peer,
+                               0, 0, options.headerTimeoutMs);
+                }
+            }
+        }
+    }
 
     bool CheckDatabase(std::string* error) {
         try {
-            auto db = OpenDb();
-            Stmt check(*db, "SELECT count(*) FROM plants");
+            Db db(options.dbPath, Db::Mode::ReadWrite, options.busyTimeoutMs, options.sqliteVfs);
+            Stmt check(db, "SELECT count(*) FROM plants");
             check.Step();
             // Uploads must be storable; find out now, not at the first count.
-            db->Exec("BEGIN IMMEDIATE");
-            db->Exec("ROLLBACK");
+            db.Exec("BEGIN IMMEDIATE");
+            db.Exec("ROLLBACK");
             if (check.Int(0) == 0) {
                 *error = options.dbPath + " holds no plant; seed it first";
                 return false;
@@ -297,70 +373,54 @@ struct Service::Impl {
         return true;
     }
 
-    void Routes() {
-        server.set_read_timeout(options.readTimeoutSec, 0);
-        server.set_write_timeout(options.writeTimeoutSec, 0);
-        server.set_keep_alive_timeout(options.readTimeoutSec);
-        server.set_payload_max_length(options.maxRequestBytes);
-        // Refuse an oversized body on its Content-Length, before reading it.
-        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.method != "POST" || !req.has_header("Content-Length")) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            const auto length = ParseInt(req.get_header_value("Content-Length"));
-            if (length && *length >= 0 &&
-                static_cast<std::uint64_t>(*length) <= options.maxRequestBytes) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            res.status = length ? 413 : 400;
-            res.set_header("Connection", "close");
-            res.set_content(length ? "request too large\n" : "bad Content-Length\n", "text/plain");
-            Log("refused", "", "", std::to_string(res.status), 0, 0, Clock::now());
-            return httplib::Server::HandlerResponse::Handled;
-        });
-        // What no route answered (a wrong path, a request httplib could not
-        // read) is logged too, with a word on what was asked.
-        server.set_error_handler(httplib::Server::HandlerWithResponse(
-            [this](const httplib::Request& req, httplib::Response& res) {
-                if (!res.body.empty()) {
-                    return httplib::Server::HandlerResponse::Unhandled;
-                }
-                const std::string what =
-                    req.method.empty() ? std::string("request") : req.method + " " + req.path;
-                res.set_content(std::to_string(res.status) + " for " + what +
-                                    "; the service is at " + EndpointPath() + "\n",
-                                "text/plain");
-                Log("unanswered", "", "", std::to_string(res.status) + " " + what, 0,
-                    res.body.size(), Clock::now());
-                return httplib::Server::HandlerResponse::Handled;
-            }));
-        const std::string endpoint = RegexEscape(EndpointPath());
-        server.Post(endpoint,
-                    [this](const httplib::Request& req, httplib::Response& res,
-                           const httplib::ContentReader& reader) { HandleSoap(req, res, reader); });
-        server.Get(endpoint, [this](const httplib::Request& req, httplib::Response& res) {
-            const auto start = Clock::now();
-            const std::string text = ServiceDescription(EndpointUrl(req));
-            Answer(res, text);
-            Log("wsdl", "", "", "0", 0, text.size(), start);
-        });
-        server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-            const auto start = Clock::now();
-            try {
-                auto db = OpenDb();
-                res.set_content(RenderPage(LoadReceived(*db)), "text/html; charset=utf-8");
-                res.status = 200;
-            } catch (const DbError& e) {
-                res.status = 503;
-                res.set_content("laundry database: " + e.message + "\n", "text/plain");
-            }
-            Log("page", "", "", std::to_string(res.status), 0, res.body.size(), start);
-        });
+    bool Listen(std::string* error) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE;
+        addrinfo* found = nullptr;
+        const std::string service = std::to_string(options.port);
+        if (::getaddrinfo(options.host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+            *error = "cannot listen on " + options.host + ": no such address";
+            return false;
+        }
+        sockaddr_storage address{};
+        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+        const bool ipv6 = found->ai_family == AF_INET6;
+        ::freeaddrinfo(found);
+
+        unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD;
+        if (ipv6) {
+            flags |= MHD_USE_IPv6;
+        }
+        daemon = MHD_start_daemon(
+            flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &OnRequest, this,
+            MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+            MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options.readTimeoutSec),
+            MHD_OPTION_CONNECTION_LIMIT, options.maxConnections,
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.maxConnectionsPerAddress,
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
+            MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, this,
+            MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, this,
+            MHD_OPTION_THREAD_STACK_SIZE, static_cast<std::size_t>(1) << 20,
+            MHD_OPTION_END);
+        if (!daemon) {
+            *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
+            return false;
+        }
+        const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+        port = info ? info->port : options.port;
+        return true;
     }
 };
 
 Service::Service(ServiceOptions options) : m(std::make_unique<Impl>()) {
     m->options = std::move(options);
+    std::shared_ptr<LogSink> sink = m->options.logSink;
+    if (!sink && m->options.log) {
+        sink = std::make_shared<StreamLogSink>(*m->options.log);
+    }
+    m->log = std::make_unique<RequestLog>(sink);
 }
 
 Service::~Service() {
@@ -371,34 +431,40 @@ bool Service::Start(std::string* error) {
     if (!m->CheckDatabase(error)) {
         return false;
     }
-    m->Routes();
-    if (m->options.port == 0) {
-        m->port = m->server.bind_to_any_port(m->options.host);
-    } else if (m->server.bind_to_port(m->options.host, m->options.port)) {
-        m->port = m->options.port;
-    } else {
-        m->port = -1;
-    }
-    if (m->port <= 0) {
-        *error = "cannot listen on " + m->options.host + ":" + std::to_string(m->options.port);
+    try {
+        m->storage = std::make_unique<Storage>(StorageOptions{
+            m->options.dbPath, m->options.busyTimeoutMs, m->options.sqliteVfs});
+    } catch (const DbError& e) {
+        *error = e.message;
         return false;
     }
-    m->thread = std::thread([this] {
-        m->server.listen_after_bind();
-        m->finished = true;
-    });
+    m->soap = std::make_unique<SoapService>(*m->storage);
+    if (!m->Listen(error)) {
+        m->soap.reset();
+        m->storage.reset();
+        return false;
+    }
+    m->watchStop = false;
+    m->watcher = std::thread([this] { m->Watch(); });
     return true;
 }
 
 void Service::Stop() {
-    if (m->thread.joinable()) {
-        // stop() only acts on a running server: let the thread get there.
-        while (!m->server.is_running() && !m->finished) {
-            std::this_thread::yield();
-        }
-        m->server.stop();
-        m->thread.join();
+    if (m->daemon) {
+        // Waits for every connection's thread: each one's write is stored.
+        MHD_stop_daemon(m->daemon);
+        m->daemon = nullptr;
     }
+    if (m->watcher.joinable()) {
+        {
+            std::lock_guard lock(m->watchMutex);
+            m->watchStop = true;
+        }
+        m->watchWake.notify_all();
+        m->watcher.join();
+    }
+    m->soap.reset();
+    m->storage.reset();
 }
 
 int Service::Port() const {
@@ -407,6 +473,10 @@ int Service::Port() const {
 
 std::string Service::EndpointPath() const {
     return m->EndpointPath();
+}
+
+Storage* Service::Store() const {
+    return m->storage.get();
 }
 
 }  // namespace laundry

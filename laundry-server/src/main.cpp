@@ -1,11 +1,12 @@
 // laundry-server: a small laundry's side of the handheld exchange.
-//   laundry-server serve [--db FILE] [--host 127.0.0.1] [--port N] [--path P]
-//                        [--max-request-mib N] [--read-timeout S]
+//   laundry-server serve [--db FILE] [--host 127.0.0.1] [--port N] [--path P] [limits]
+//                        [--log FILE|-] [--log-max-mib N]
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
 //   laundry-server --version
 #include "Db.h"
 #include "Received.h"
+#include "RequestLog.h"
 #include "Schema.h"
 #include "Seed.h"
 #include "Service.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -28,11 +30,17 @@ constexpr const char* kUsage =
     "usage:\n"
     "  laundry-server serve [--db FILE] [--host ADDRESS] [--port N] [--path P]\n"
     "                       [--max-request-mib N] [--read-timeout SECONDS]\n"
+    "                       [--header-timeout SECONDS] [--min-body-rate BYTES_PER_SECOND]\n"
+    "                       [--max-connections N] [--max-connections-per-address N]\n"
+    "                       [--log FILE | --log -] [--log-max-mib N]\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
     "  laundry-server --version\n"
     "The database defaults to laundry.db; serve listens on 127.0.0.1:8080 under\n"
-    "/webservice2/OrvikWebService2 and shows what came in at /.\n";
+    "/webservice2/OrvikWebService2 and shows what came in at /. It logs one line\n"
+    "per request: to the journal under systemd, otherwise to laundry-requests.log\n"
+    "beside the database (or --log FILE), renamed to FILE.1 .. FILE.3 as it\n"
+    "reaches --log-max-mib (16); --log - writes to standard output.\n";
 
 // --name value pairs and bare flags after the command.
 struct Args {
@@ -144,12 +152,21 @@ int Report(int argc, char** argv) {
 
 int Serve(int argc, char** argv) {
     Args args = ParseArgs(argc, argv,
-                          {"db", "host", "port", "path", "max-request-mib", "read-timeout"}, {});
+                          {"db", "host", "port", "path", "max-request-mib", "read-timeout",
+                           "header-timeout", "min-body-rate", "max-connections",
+                           "max-connections-per-address", "log", "log-max-mib"},
+                          {});
     ServiceOptions options;
     const auto port = args.Number("port", 8080, 0, 65535);
     const auto mib = args.Number("max-request-mib", 16, 1, 4096);
     const auto readTimeout = args.Number("read-timeout", 5, 1, 3600);
-    if (!args.error.empty() || !port || !mib || !readTimeout) {
+    const auto headerTimeout = args.Number("header-timeout", 10, 1, 3600);
+    const auto minBodyRate = args.Number("min-body-rate", 64, 0, 1 << 30);
+    const auto maxConnections = args.Number("max-connections", 1000, 1, 100'000);
+    const auto perAddress = args.Number("max-connections-per-address", 128, 1, 100'000);
+    const auto logMib = args.Number("log-max-mib", 16, 1, 1 << 20);
+    if (!args.error.empty() || !port || !mib || !readTimeout || !headerTimeout || !minBodyRate ||
+        !maxConnections || !perAddress || !logMib) {
         return Fail(args.error + "\n" + kUsage);
     }
     options.dbPath = args.Get("db", "laundry.db");
@@ -158,7 +175,28 @@ int Serve(int argc, char** argv) {
     options.path = args.Get("path", "webservice2");
     options.maxRequestBytes = static_cast<std::size_t>(*mib) << 20;
     options.readTimeoutSec = static_cast<int>(*readTimeout);
-    options.log = &std::cout;
+    options.headerTimeoutMs = static_cast<int>(*headerTimeout) * 1000;
+    options.minBodyBytesPerSec = static_cast<std::size_t>(*minBodyRate);
+    options.maxConnections = static_cast<unsigned>(*maxConnections);
+    options.maxConnectionsPerAddress = static_cast<unsigned>(*perAddress);
+
+    // The request log: the journal keeps and rotates what a service unit
+    // writes; anywhere else a file of bounded size.
+    std::string logPath = args.Get("log", "");
+    if (logPath.empty() && !StdoutIsJournal()) {
+        const auto folder = std::filesystem::path(options.dbPath).parent_path();
+        logPath = (folder / "laundry-requests.log").string();
+    }
+    if (logPath.empty() || logPath == "-") {
+        options.log = &std::cout;
+    } else {
+        try {
+            options.logSink = std::make_shared<RotatingFileLogSink>(
+                logPath, static_cast<std::uint64_t>(*logMib) << 20, 3);
+        } catch (const std::exception& e) {
+            return Fail(e.what());
+        }
+    }
 
     // Stop cleanly on Ctrl-C or kill: the signals are taken by this thread
     // alone, the server's threads never see them.
@@ -176,7 +214,11 @@ int Serve(int argc, char** argv) {
     }
     std::cout << "laundry-server: serving " << options.dbPath << " at http://" << options.host
               << ":" << service.Port() << service.EndpointPath() << "?WSDL, page at http://"
-              << options.host << ":" << service.Port() << "/" << std::endl;
+              << options.host << ":" << service.Port() << "/; requests logged "
+              << (options.logSink ? "to " + logPath
+                                  : std::string(logPath.empty() ? "to the journal"
+                                                                : "to standard output"))
+              << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     service.Stop();

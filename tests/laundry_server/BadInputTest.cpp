@@ -1,51 +1,8 @@
 // What reaches the server that is not a well-behaved handheld.
 #include "LaundryTestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace laundry::test {
 namespace {
-
-// A bare TCP client, to send what no HTTP library would.
-class RawClient {
-public:
-    explicit RawClient(int port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval guard{30, 0};  // only so that a broken server cannot hang the test
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~RawClient() { ::close(m_fd); }
-    bool Connected() const { return m_connected; }
-    void Send(const std::string& bytes) {
-        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    // Everything until the server closes the connection.
-    std::string ReadAll() {
-        std::string all;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            all.append(buffer, static_cast<size_t>(n));
-        }
-        return all;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
 
 std::string Http10Post(const std::string& path, const std::string& action,
                        const std::string& body) {

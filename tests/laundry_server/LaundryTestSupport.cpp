@@ -1,7 +1,15 @@
 #include "LaundryTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <pugixml.hpp>
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 namespace laundry::test {
@@ -16,6 +24,188 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+RawClient::RawClient(int port, const char* from) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval guard{30, 0};  // only so that a broken server cannot hang the test
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+RawClient::~RawClient() {
+    ::close(m_fd);
+}
+
+void RawClient::Send(const std::string& bytes) {
+    ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+}
+
+std::string RawClient::ReadAll() {
+    std::string all;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            // 0: the server closed; a reset counts as closed too.
+            m_closed = n == 0 || errno == ECONNRESET;
+            break;
+        }
+        all.append(buffer, static_cast<size_t>(n));
+    }
+    return all;
+}
+
+namespace {
+
+// The gate's state, shared by every file the VFS opens.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shut = false;
+    int waiting = 0;
+};
+Gate& TheGate() {
+    static Gate gate;
+    return gate;
+}
+
+sqlite3_vfs* g_defaultVfs = nullptr;
+sqlite3_io_methods g_gatedMethods;
+
+struct GatedFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the default VFS's file, allocated right behind this one
+};
+
+sqlite3_file* Real(sqlite3_file* file) {
+    return reinterpret_cast<GatedFile*>(file)->real;
+}
+
+int GatedSync(sqlite3_file* file, int flags) {
+    Gate& gate = TheGate();
+    {
+        std::unique_lock lock(gate.mutex);
+        if (gate.shut) {
+            ++gate.waiting;
+            gate.changed.notify_all();
+            gate.changed.wait(lock, [&] { return !gate.shut; });
+        }
+    }
+    return Real(file)->pMethods->xSync(Real(file), flags);
+}
+
+int GatedOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* gated = reinterpret_cast<GatedFile*>(file);
+    gated->real = reinterpret_cast<sqlite3_file*>(gated + 1);
+    const int rc = g_defaultVfs->xOpen(g_defaultVfs, name, gated->real, flags, outFlags);
+    if (rc != SQLITE_OK || !gated->real->pMethods) {
+        file->pMethods = nullptr;
+        return rc;
+    }
+    // Every method passes through, only the sync waits.
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        g_gatedMethods = *gated->real->pMethods;
+        g_gatedMethods.xClose = [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); };
+        g_gatedMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return Real(f)->pMethods->xRead(Real(f), b, n, o);
+        };
+        g_gatedMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+        };
+        g_gatedMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+            return Real(f)->pMethods->xTruncate(Real(f), size);
+        };
+        g_gatedMethods.xSync = &GatedSync;
+        g_gatedMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+            return Real(f)->pMethods->xFileSize(Real(f), size);
+        };
+        g_gatedMethods.xLock = [](sqlite3_file* f, int l) {
+            return Real(f)->pMethods->xLock(Real(f), l);
+        };
+        g_gatedMethods.xUnlock = [](sqlite3_file* f, int l) {
+            return Real(f)->pMethods->xUnlock(Real(f), l);
+        };
+        g_gatedMethods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+        };
+        g_gatedMethods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+        };
+        g_gatedMethods.xSectorSize = [](sqlite3_file* f) {
+            return Real(f)->pMethods->xSectorSize(Real(f));
+        };
+        g_gatedMethods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+        };
+        g_gatedMethods.xShmMap = [](sqlite3_file* f, int region, int size, int extend,
+                                    void volatile** out) {
+            return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+        };
+        g_gatedMethods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+        };
+        g_gatedMethods.xShmBarrier = [](sqlite3_file* f) {
+            Real(f)->pMethods->xShmBarrier(Real(f));
+        };
+        g_gatedMethods.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+            return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+        };
+        g_gatedMethods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) {
+            return Real(f)->pMethods->xFetch(Real(f), o, n, out);
+        };
+        g_gatedMethods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return Real(f)->pMethods->xUnfetch(Real(f), o, p);
+        };
+    });
+    file->pMethods = &g_gatedMethods;
+    (void)vfs;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+SyncGate::SyncGate() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_defaultVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs gated = *g_defaultVfs;
+        gated.zName = kVfs;
+        gated.szOsFile = static_cast<int>(sizeof(GatedFile)) + g_defaultVfs->szOsFile;
+        gated.xOpen = &GatedOpen;
+        sqlite3_vfs_register(&gated, 0);
+    });
+}
+
+SyncGate::~SyncGate() {
+    Open();
+}
+
+void SyncGate::Shut() {
+    std::lock_guard lock(TheGate().mutex);
+    TheGate().shut = true;
+    TheGate().waiting = 0;
+}
+
+void SyncGate::Open() {
+    std::lock_guard lock(TheGate().mutex);
+    TheGate().shut = false;
+    TheGate().changed.notify_all();
+}
+
+int SyncGate::Waiting() const {
+    std::lock_guard lock(TheGate().mutex);
+    return TheGate().waiting;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "Seed.h"
 #include "Service.h"
 #include "SoapRequest.h"
+#include "Storage.h"
 #include "UploadStore.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,40 @@ private:
 struct HttpAnswer {
     int status = 0;
     std::string body;
+};
+
+// A bare TCP client, to send what no HTTP library would. from picks the
+// loopback address it connects from.
+class RawClient {
+public:
+    explicit RawClient(int port, const char* from = "127.0.0.1");
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    bool Connected() const { return m_connected; }
+    void Send(const std::string& bytes);
+    // Everything until the server closes the connection (then Closed() is
+    // true) or, for a server that never does, until a 30 s guard ends it.
+    std::string ReadAll();
+    bool Closed() const { return m_closed; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_closed = false;
+};
+
+// A SQLite VFS ("gated") whose syncs wait while the gate is shut, for tests
+// that need writes to pile up behind a slow disk without a clock.
+class SyncGate {
+public:
+    SyncGate();   // registers the VFS once, with the gate open
+    ~SyncGate();  // opens the gate
+    void Shut();
+    void Open();
+    // Syncs that have begun waiting since the gate was last shut.
+    int Waiting() const;
+    static constexpr const char* kVfs = "gated";
 };
 
 // The device's request texts, built the way the handheld builds them.

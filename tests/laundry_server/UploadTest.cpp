@@ -1,6 +1,7 @@
 // Uploads: what is stored, the status codes, one transaction per upload.
 #include "LaundryTestSupport.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace laundry::test {
@@ -226,7 +227,11 @@ TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
         const auto answer = Post("mervoTransferCounts5", UploadRequest(HospitalCount()));
         EXPECT_EQ(answer.status, 500);
         EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
-        EXPECT_NE(answer.body.find("laundry database"), std::string::npos) << answer.body;
+        // The device hears that it may try again; what SQLite said is logged.
+        EXPECT_NE(answer.body.find("laundry database is not available"), std::string::npos)
+            << answer.body;
+        EXPECT_EQ(answer.body.find("locked"), std::string::npos) << answer.body;
+        EXPECT_NE(log.str().find("database is locked"), std::string::npos) << log.str();
 
         // Nor can a server start on it: it would not be able to store uploads.
         ServiceOptions second = options;
@@ -237,6 +242,52 @@ TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
         other.Exec("ROLLBACK");
     }
     EXPECT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
+}
+
+TEST_F(UploadTest, UploadsBehindASlowDiskWaitInLineAndAreCommittedTogether) {
+    SyncGate gate;
+    ServiceOptions options = DefaultOptions();
+    options.sqliteVfs = SyncGate::kVfs;
+    options.busyTimeoutMs = 1;  // a writer waiting on another's lock would fail at once
+    Restart(options);
+    gate.Shut();
+    constexpr int kHandhelds = 20;
+    std::vector<int> results(kHandhelds, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kHandhelds; ++i) {
+        threads.emplace_back([&, i] {
+            UploadLines upload = HospitalCount();
+            upload.countDate = "202603" + std::to_string(10 + i);
+            results[i] = ResultOf(Post("mervoTransferCounts5", UploadRequest(upload)).body);
+        });
+    }
+    // One group of uploads is syncing, every other one waits behind it.
+    while (gate.Waiting() == 0 || service->Store()->WritesUnfinished() < kHandhelds) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(service->Store()->Commits(), 0u);
+    gate.Open();
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(results, std::vector<int>(kHandhelds, 0));
+    EXPECT_LE(service->Store()->Commits(), 2u) << "the group syncing, then all the rest";
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), kHandhelds);
+    EXPECT_EQ(log.str().find("fault"), std::string::npos) << log.str();
+}
+
+TEST_F(UploadTest, LoggedValuesCannotForgeALineOrReachTheTerminal) {
+    UploadLines upload = HospitalCount();
+    upload.plant = "NSL\n2026-03-04T10:30:00Z upload plant=NSL pda=HH01 status=0\x1b[2J";
+    upload.pda = "HH01 status=0";
+    EXPECT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(upload)).body), 1);
+    const std::string logged = log.str();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    EXPECT_EQ(logged.find('\x1b'), std::string::npos) << logged;
+    EXPECT_NE(logged.find("plant=NSL\\x0A2026-03-04T10:30:00Z\\x20upload"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("\\x1B[2J pda=HH01\\x20status=0 status=1 "), std::string::npos)
+        << logged;
 }
 
 }  // namespace
