@@ -79,6 +79,8 @@ TEST(CommandLineTest, MistakesAreExplained) {
         {"serve --db '" + dir.File("none.db") + "'", 1, "cannot open"},
         {"report --db '" + dir.File("none.db") + "'", 1, "cannot open"},
         {"serve --colour blue", 1, "unknown option --colour"},
+        {"serve --header-timeout 0", 1, "--header-timeout wants a number from 1"},
+        {"serve --log '" + dir.File("no/such/folder/x.log") + "'", 1, "cannot open the log"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
