@@ -28,6 +28,11 @@ Db::Db(const std::string& path, Mode mode, int busyTimeoutMs, const std::string&
 }
 
 Db::~Db() {
+    for (auto& [sql, statements] : m_idle) {
+        for (sqlite3_stmt* stmt : statements) {
+            sqlite3_finalize(stmt);
+        }
+    }
     sqlite3_close_v2(m_db);
 }
 
@@ -50,16 +55,27 @@ std::int64_t Db::LastInsertId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
-Stmt::Stmt(Db& db, std::string_view sql) : m_db(db) {
-    const int rc =
-        sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr);
+Stmt::Stmt(Db& db, std::string_view sql) : m_db(db), m_sql(sql) {
+    const auto idle = db.m_idle.find(sql);
+    if (idle != db.m_idle.end() && !idle->second.empty()) {
+        m_stmt = idle->second.back();
+        idle->second.pop_back();
+        return;
+    }
+    const int rc = sqlite3_prepare_v3(db.Handle(), sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         db.Fail(rc, "prepare");
     }
 }
 
 Stmt::~Stmt() {
-    sqlite3_finalize(m_stmt);
+    if (!m_stmt) {
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_db.m_idle[m_sql].push_back(m_stmt);
 }
 
 Stmt& Stmt::Bind(int index, std::int64_t value) {

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace laundry {
 
@@ -20,7 +22,9 @@ struct DbError {
 
 class Db;
 
-// A prepared statement; binds count from 1, columns from 0.
+// A prepared statement; binds count from 1, columns from 0. Statements are
+// kept by their connection when done and handed out again for the same text:
+// a connection kept open for many requests prepares each text once.
 class Stmt {
 public:
     Stmt(Db& db, std::string_view sql);
@@ -48,6 +52,7 @@ public:
 
 private:
     Db& m_db;
+    std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -68,7 +73,9 @@ public:
     [[noreturn]] void Fail(int code, std::string_view what) const;
 
 private:
+    friend class Stmt;
     sqlite3* m_db = nullptr;
+    std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> m_idle;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when not committed: a writer takes
