@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
+#include "store/DataRecovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +282,8 @@ private:
         const QString to = next.Storagelocation;
         const bool move = from != to;
         if (move) {
+            // The data move whole: an import or export a kill cut short is finished first.
+            RecoverData(from);
             const StorageMoveResult result = MoveDataStorage(from, to);
             if (result.outcome == StorageMoveResult::NotMoved)
                 return Refuse(u"the data could not be moved to %1 (%2); nothing was changed"_s.arg(

@@ -234,6 +234,7 @@ TEST_F(StartScreenTest, StartUpRemovesTemporariesOfUnfinishedSavesOnly) {
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml.a1B2c3"), "half");
     device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1.xml.Zz9Yy8"), "half");
     device.write(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.q1w2e3"), "half");
+    device.write(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.~qwerty"), "half");
     device.write(QStringLiteral("\\Linen_XML\\3_7_R1_1_2.xml.damaged"), "kept");
     device.write(QStringLiteral("\\Linen_XML\\notes.xml.backup"), "kept");  // a user's own name
     device.write(QStringLiteral("\\Linen_XML\\Catalog.xml.old"), "kept");
@@ -241,9 +242,35 @@ TEST_F(StartScreenTest, StartUpRemovesTemporariesOfUnfinishedSavesOnly) {
     EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Catalog.xml.a1B2c3")));
     EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Backup_XML\\3_7_R1.xml.Zz9Yy8")));
     EXPECT_FALSE(device.exists(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.q1w2e3")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Program Files\\Mervo\\Mervo.properties.~qwerty")));
     EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\3_7_R1_1_2.xml.damaged")));
     EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\notes.xml.backup")));
     EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\Catalog.xml.old")));
+}
+
+TEST_F(StartScreenTest, AnImportCutShortIsFinishedBeforeAnythingReadsTheData) {
+    const QString incoming = QStringLiteral("\\Linen_XML\\Backup_XML\\Incoming\\");
+    device.write(QStringLiteral("\\Linen_XML\\Backup_XML\\Config.xml"), ConfigXml("7.03", "Old"));
+    device.write(kBackupCatalog, Catalog(Cust(7, 70, Day(1, 10, Route(1, "")))));
+    device.write(kWorkingCatalog, Catalog(Cust(7, 70, Day(1, 10, Route(1, "20261201 ")))));
+    // Killed after the new set was committed, before it was moved in.
+    device.makeDirs(incoming);
+    device.write(incoming + QStringLiteral("Config.xml"), ConfigXml("7.03", "New"));
+    device.write(incoming + QStringLiteral("Catalog.xml"),
+                 Catalog(Cust(7, 70, Day(1, 10, Route(1, "") + Route(2, "")))));
+    device.write(incoming + QStringLiteral("Commit.lst"),
+                 "Mervo incoming data set 1\ndeleteExisting=N\nCatalog.xml\nConfig.xml\n");
+
+    ASSERT_TRUE(frame.Start());
+    EXPECT_FALSE(device.fs().isDir(incoming));
+    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("New"));
+    frame.OnScreenCommand(Cmd::Start);
+    const CCustomer* cust = doc.Catalog().FindCustomerByNr(7);
+    ASSERT_TRUE(cust);
+    const CDay* day = cust->FindDayByNr(1);
+    ASSERT_TRUE(day);
+    EXPECT_TRUE(day->FindRouteByCode(QStringLiteral("R2")));
+    EXPECT_EQ(day->FindRouteByCode(QStringLiteral("R1"))->ExpDate, QStringLiteral("20261201 "));
 }
 
 TEST_F(StartScreenTest, ALongRestoreShowsItsProgressAndEndsWithEveryFile) {
