@@ -171,10 +171,8 @@ bool CDownloadStream::Take(const QString& text) {
 }
 
 bool CDownloadStream::Write(const QString& text) {
-    const qsizetype size = text.size() * 2;
-    if (m_bytes.size() < size)
-        m_bytes.resize(size);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), m_bytes.data());
+    m_bytes = text.toUtf8();
+    const qsizetype size = m_bytes.size();
     if (m_file->write(m_bytes.constData(), size) != size)
         return false;
     m_written += size;

@@ -31,7 +31,8 @@ QString RemoveTypeAttributes(const QString& text);
 
 // The download mode of the transport: keeps the head of the answer (before
 // the first product) in memory and writes everything from the product start
-// marker on to the download file, as UTF-16LE without byte-order mark.
+// marker on to the download file, as UTF-8 without byte-order mark (half the
+// bytes of UTF-16 for the markup, and read back without decoding).
 class CDownloadStream {
 public:
     // file: open for writing, positioned where the products go.
@@ -62,7 +63,7 @@ private:
     QByteArray m_head;
     bool m_markerSeen = false;
     long long m_written = 0;
-    QByteArray m_bytes;  // the UTF-16LE form of what is written, reused block by block
+    QByteArray m_bytes;  // the UTF-8 form of what is written
 };
 
 // "<ns0:Prd id="": where the product part of a download begins.

@@ -16,8 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Blocks of the download file are read at most this large (4096 UTF-16 units).
-constexpr qint64 kReadBlock = 8192;
+// Blocks of the download file are read at most this large.
+constexpr qint64 kReadBlock = 65536;
 
 QString Text(const XmlNode& node, const QString& name) {
     return NormaliseText(ChildText(node, name));
@@ -108,8 +108,7 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
                      QString* products) {
     products->clear();
     if (!cursor.file) {
-        cursor.file =
-            std::make_unique<QFile>(
+        cursor.file = std::make_unique<QFile>(
             Platform::Fs().hostPath(DownloadFilePath(StoragePrefix(storageLocation))));
         if (!cursor.file->open(QIODevice::ReadOnly)) {
             cursor.file.reset();
@@ -117,21 +116,22 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
         }
         cursor.exhausted = false;
     }
-    const QString start = u"<ns0:Prd id=\"ID%1\""_s.arg(first);
-    const QString end = u"<ns0:Prd id=\"ID%1\""_s.arg(last);
-    const QString close = u"</ns0:Prd>"_s;
-    QString& pending = cursor.pending;
+    const QByteArray start = "<ns0:Prd id=\"ID" + QByteArray::number(first) + '"';
+    const QByteArray end = "<ns0:Prd id=\"ID" + QByteArray::number(last) + '"';
+    constexpr QByteArrayView close("</ns0:Prd>");
+    QByteArray& pending = cursor.pending;
+    qsizetype& consumed = cursor.consumed;
     qsizetype startAt = -1;
     qsizetype endAt = -1;
-    qsizetype searchFrom = 0;
+    qsizetype searchFrom = consumed;
     for (;;) {
         if (startAt < 0) {
             startAt = pending.indexOf(start, searchFrom);
             if (startAt < 0) {
                 // Products before the range belong to nobody we visit: only a
                 // tail that may be the start of the marker is kept.
-                pending.remove(0, std::max<qsizetype>(0, pending.size() - start.size() + 1));
-                searchFrom = 0;
+                consumed = std::max(consumed, pending.size() - start.size() + 1);
+                searchFrom = consumed;
             } else {
                 searchFrom = startAt;
             }
@@ -144,8 +144,9 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
             const qsizetype closeAt = pending.indexOf(close, searchFrom);
             if (closeAt >= 0) {
                 const qsizetype stop = closeAt + close.size();
-                *products = pending.sliced(startAt, stop - startAt);
-                pending.remove(0, stop);
+                *products =
+                    QString::fromUtf8(QByteArrayView(pending).sliced(startAt, stop - startAt));
+                consumed = stop;
                 return true;
             }
             searchFrom = std::max(endAt, pending.size() - close.size() + 1);
@@ -153,19 +154,20 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
         if (cursor.exhausted)
             return false;
         const QByteArray block = cursor.file->read(kReadBlock);
-        if (block.size() < 2) {
+        if (block.isEmpty()) {
             cursor.exhausted = true;
             return false;
         }
-        // Whole UTF-16LE units: a character outside the device's code page
-        // is written as a reference, never cut to its low byte.
-        const qsizetype units = block.size() / 2;
-        const qsizetype at = pending.size();
-        pending.resize(at + units);
-        QChar* out = pending.data() + at;
-        for (qsizetype k = 0; k < units; ++k)
-            out[k] = QChar(static_cast<char16_t>(static_cast<uchar>(block[2 * k]) |
-                                                 (static_cast<uchar>(block[2 * k + 1]) << 8)));
+        // What was handed out goes once it is most of the buffer: one move
+        // per block, not one per consumption point.
+        if (consumed > pending.size() / 2) {
+            pending.remove(0, consumed);
+            startAt = startAt < 0 ? -1 : startAt - consumed;
+            endAt = endAt < 0 ? -1 : endAt - consumed;
+            searchFrom -= consumed;
+            consumed = 0;
+        }
+        pending.append(block);
     }
 }
 

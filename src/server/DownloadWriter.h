@@ -20,13 +20,15 @@ class CIncomingDataSet;
 // web service client holds one per exchange.
 struct ProductCursor {
     std::unique_ptr<QFile> file;
-    QString pending;
+    QByteArray pending;      // UTF-8, as the download file holds it
+    qsizetype consumed = 0;  // pending's bytes already handed out or skipped
     bool exhausted = false;  // the file has been read to its end
 
     // Closes the file and forgets the pending text.
     void Reset() {
         file.reset();
         pending.clear();
+        consumed = 0;
         exhausted = false;
     }
 };
@@ -54,7 +56,8 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
 
 // The text of the products with the ids ID<first> .. ID<last>, from the
 // first product's start tag through the last one's end tag, read forward
-// from the download file in 8192-byte blocks. False when the file ends (or
+// from the download file (UTF-8) in blocks; cut at tags, so never inside a
+// character. False when the file ends (or
 // cannot be read) before the range is complete.
 bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int first, int last,
                      QString* products);

@@ -28,10 +28,9 @@ const QString kProducts = QString::fromUtf8(
     "<ns0:Prd id=\"ID5\" ><i >7</i><d >S\xc3\xb8n</d><n >3</n><s >L</s></ns0:Prd>"
     "</env:Body></env:Envelope>");
 
-QByteArray Utf16Le(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    return bytes;
+// The download file holds the products as UTF-8.
+QByteArray FileBytes(const QString& text) {
+    return text.toUtf8();
 }
 
 struct Outcome {
@@ -55,10 +54,10 @@ Outcome Stream(const QByteArray& answer, const std::vector<qsizetype>& cuts) {
 
 }  // namespace
 
-TEST(DownloadStream, OnePieceKeepsTheHeadAndWritesTheProductsAsUtf16) {
+TEST(DownloadStream, OnePieceKeepsTheHeadAndWritesTheProductsAsUtf8) {
     const Outcome whole = Stream(kAnswer, {});
     EXPECT_EQ(whole.head, kHead);
-    EXPECT_EQ(whole.file, Utf16Le(kProducts));
+    EXPECT_EQ(whole.file, FileBytes(kProducts));
 }
 
 TEST(DownloadStream, EverySplitIntoTwoOrThreeReadsGivesTheSameResult) {
@@ -67,7 +66,7 @@ TEST(DownloadStream, EverySplitIntoTwoOrThreeReadsGivesTheSameResult) {
     for (qsizetype cut = 1; cut < kAnswer.size(); ++cut) {
         const Outcome split = Stream(kAnswer, {cut});
         ASSERT_EQ(split.head, kHead) << "cut at " << cut;
-        ASSERT_EQ(split.file, Utf16Le(kProducts)) << "cut at " << cut;
+        ASSERT_EQ(split.file, FileBytes(kProducts)) << "cut at " << cut;
     }
     const qsizetype marker = kAnswer.indexOf("<ns0:Prd");
     const qsizetype emoji = kAnswer.indexOf("\xf0\x9f");
@@ -76,7 +75,7 @@ TEST(DownloadStream, EverySplitIntoTwoOrThreeReadsGivesTheSameResult) {
         for (qsizetype b = marker + 1; b < marker + 13; ++b) {
             const Outcome split = Stream(kAnswer, {a, b, type + 5});
             ASSERT_EQ(split.head, kHead) << a << " " << b;
-            ASSERT_EQ(split.file, Utf16Le(kProducts)) << a << " " << b;
+            ASSERT_EQ(split.file, FileBytes(kProducts)) << a << " " << b;
         }
     }
 }

@@ -343,9 +343,7 @@ TEST_F(SoapAnswerTest, ExtractProductsMatchesWholeIdsAndKeepsOnlyTheTail) {
     for (int k = 0; k < 2000; ++k)
         text += u"<ns0:Prd id=\"ID%1\" ><i >%1</i></ns0:Prd>"_s.arg(100 + k);
     text.replace(u"id=\"ID120\""_s, u"id=\"ID12\""_s);
-    QByteArray bytes;
-    for (QChar ch : text) bytes.append(char(ch.unicode() & 0xFF)).append('\0');
-    device.write(DownloadFilePath(QString()), bytes);
+    device.write(DownloadFilePath(QString()), text.toUtf8());
 
     ProductCursor cursor;
     QString products;
@@ -354,7 +352,8 @@ TEST_F(SoapAnswerTest, ExtractProductsMatchesWholeIdsAndKeepsOnlyTheTail) {
     ASSERT_TRUE(ExtractProducts(cursor, QString(), 1500, 1502, &products));
     EXPECT_TRUE(products.startsWith(u"<ns0:Prd id=\"ID1500\""_s));
     EXPECT_TRUE(products.endsWith(u"<i >1502</i></ns0:Prd>"_s));
-    EXPECT_LT(cursor.pending.size(), 8192);
+    // What was handed out is dropped block by block: the buffer stays small.
+    EXPECT_LE(cursor.pending.size(), 2 * 65536);
     // A range behind the cursor is not found again.
     EXPECT_FALSE(ExtractProducts(cursor, QString(), 200, 201, &products));
     EXPECT_TRUE(products.isEmpty());

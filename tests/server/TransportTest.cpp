@@ -45,10 +45,9 @@ protected:
     CHttpTransport transport;
 };
 
-QByteArray Utf16Le(const QString& text) {
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
-    return bytes;
+// The download file holds the products as UTF-8.
+QByteArray FileBytes(const QString& text) {
+    return text.toUtf8();
 }
 
 }  // namespace
@@ -212,7 +211,7 @@ TEST_F(TransportTest, DownloadArrivesInPiecesAndTheProductsGoToTheFile) {
                          u"</env:Body></env:Envelope>"_s;
     EXPECT_EQ(CHttpTransport::GetResponseText(response), head);
     EXPECT_EQ(device.read(u"\\Linen_XML\\Backup_XML\\soapDownload.xml"_s),
-              Utf16Le(QString::fromUtf8("<ns0:Prd id=\"ID3\" ><d >Caf\xc3\xa9</d></ns0:Prd>"
+              FileBytes(QString::fromUtf8("<ns0:Prd id=\"ID3\" ><d >Caf\xc3\xa9</d></ns0:Prd>"
                                         "</env:Body></env:Envelope>")));
     // The backup data set stays until a new one has been written.
     EXPECT_TRUE(device.exists(u"\\Linen_XML\\Backup_XML\\Catalog.xml"_s));
