@@ -7,5 +7,6 @@
 void RegisterAllocationScreens(CMainFrame& frame) {
     frame.Views().Register(Screen::Allocate,
                            [](CMainFrame* f, CMervoDoc* d) { return new CProdAllocateView(f, d); });
+    frame.DeclareMenu(Screen::Allocate, CProdAllocateView::Menu());
     InstallTicketPrinting(frame);
 }

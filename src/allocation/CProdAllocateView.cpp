@@ -251,3 +251,7 @@ QString CProdAllocateView::ParText() const {
 QString CProdAllocateView::ToAllocateText() const {
     return m_toAllocate->text();
 }
+
+ScreenMenu CProdAllocateView::Menu() {
+    return {MenuEntries(Cmd::NextAllocate), &CProductScreen::OffersMove};
+}

@@ -15,6 +15,8 @@ class QPushButton;
 class CProdAllocateView : public CProductScreen {
     Q_OBJECT
 public:
+    // Actions: Next Product, and the sequence moves when allowed.
+    static ScreenMenu Menu();
     enum Ids {
         IdTitle = 1007,
         IdParLabel = 1075,

@@ -30,10 +30,6 @@ constexpr int kMenuBarHeight = 26;
 constexpr int kSoftKeyboardHeight = 80;
 const char kCommandProperty[] = "mervoCommand";
 
-QString SettingsPassword() {
-    return QStringLiteral("947");
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
@@ -58,6 +54,7 @@ CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m
     m_views.Register(Screen::TaskSelection, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
         return new TaskSelectionView(frame, d);
     });
+    DeclareMenu(Screen::Start, CMervoFormView::Menu());
 
     // The server exchange; tests install their own.
     m_export = [this] { return RunExport(*this); };
@@ -181,6 +178,11 @@ void CMainFrame::ShowActionsButton(bool hide) {
         key->setEnabled(true);
 }
 
+void CMainFrame::DeclareMenu(int screen, ScreenMenu menu) {
+    m_doc->SetCommandTable(screen, menu.entries);
+    m_views.SetMenu(screen, std::move(menu));
+}
+
 void CMainFrame::BuildScreenMenu(int screen) {
     if (screen < 0 || screen >= Screen::Count)
         return;
@@ -191,36 +193,21 @@ void CMainFrame::BuildScreenMenu(int screen) {
         action->deleteLater();
     }
     ShowActionsButton(false);
-    if (screen == Screen::TaskSelection) {
+
+    // The entries the screen offers now; a screen without any has no
+    // Actions soft key.
+    const ScreenMenu* menu = m_views.Menu(screen);
+    const QList<CCommandEntry>& table = m_doc->CommandTable(screen);
+    QList<int> shown;
+    for (int i = 0; i < table.size(); ++i) {
+        if (!menu || !menu->offers || menu->offers(*m_doc, table[i].id))
+            shown.append(i);
+    }
+    if (shown.isEmpty()) {
         ShowActionsButton(true);
         m_screen = screen;
         UpdateCommandStates();
         return;
-    }
-
-    const CProperties& props = m_doc->Props;
-    int n = m_doc->CommandCount(screen);
-    if (screen == Screen::Prod || screen == Screen::Allocate)
-        n = props.AllowProdChangeSeq == u"Y" ? 5 : 1;
-    else if (screen == Screen::DeptCP)
-        n = props.AllowPrint == u"Y" && m_doc->Task != 0 ? 3 : 2;
-    const QList<CCommandEntry>& table = m_doc->CommandTable(screen);
-    n = std::min<int>(n, table.size());
-
-    QList<int> shown;
-    for (int i = 0; i < n; ++i) {
-        // While a count date is chosen the product screen offers only its
-        // first and last commands.
-        if (screen == Screen::Prod && m_doc->CountDate != 0 && i != 0 && i != n - 1)
-            continue;
-        shown.append(i);
-    }
-    // The review of the counts belongs to the order task only: allocation
-    // has no order quantity.
-    if (screen == Screen::DeptCP && m_doc->Task == 0) {
-        for (int i = n; i < table.size(); ++i)
-            if (table[i].id == Cmd::Review)
-                shown.append(i);
     }
     for (int i : shown) {
         const CCommandEntry& entry = table[i];
@@ -390,7 +377,7 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                         QStringLiteral("Settings are not available."), Prompts::Icon::Exclamation);
                     break;
                 }
-                if (Platform::Ui().password(SettingsPassword()))
+                if (m_views.MayEnter(Screen::Settings))
                     target = Screen::Settings;
                 break;
             case Cmd::Ok:
@@ -676,11 +663,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
                 OnScreenCommand(Cmd::Advance);
                 return true;
             }
-            if ((m_screen == Screen::CustDay || m_screen == Screen::DeptCP) && m_view) {
-                m_view->TakeTypedId(true);
-                return true;
-            }
-            return false;
+            return m_view && m_view->HandleKey(key->key());
         case Qt::Key_Escape:
             OnScreenCommand(Cmd::Back);
             return true;
@@ -704,13 +687,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(soft, &QToolButton::showMenu, Qt::QueuedConnection);
             return true;
         }
-        case Qt::Key_F3:
-            // The review, where the Actions menu offers it.
-            if (m_screen != Screen::DeptCP)
-                return false;
-            ExecuteCommand(Cmd::Review);
-            return true;
         default:
-            return false;
+            // The screen's own keys.
+            return m_view && m_view->HandleKey(key->key());
     }
 }

@@ -45,6 +45,9 @@ public:
     // asks the screens their checks, saves, switches views, rebuilds the menu.
     void OnScreenCommand(std::uint32_t command);
 
+    // A screen's Actions menu as the screen declares it; the document keeps
+    // the entries' enabled flags.
+    void DeclareMenu(int screen, ScreenMenu menu);
     // Rebuilds the Actions popup for the screen and makes it the current one.
     void BuildScreenMenu(int screen);
     // Hides the Actions soft key (hide true) or shows and enables it.

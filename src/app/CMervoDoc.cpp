@@ -12,22 +12,6 @@ CMervoDoc::CMervoDoc()
       m_catalog(std::make_unique<CCatalog>()),
       m_secondCatalog(std::make_unique<CCatalog>()),
       m_custData(std::make_unique<CCustomerData>()) {
-    auto entry = [](std::uint32_t id, const char* text) {
-        return CCommandEntry{id, QString::fromLatin1(text), true, 0, QString()};
-    };
-    m_commands[Screen::Start] = {entry(Cmd::Start, "Start"), entry(Cmd::Import, "Import"),
-                                 entry(Cmd::Settings, "Settings")};
-    m_commands[Screen::Settings] = {entry(Cmd::Ok, "Ok"), entry(Cmd::Cancel, "Cancel")};
-    m_commands[Screen::CustDay] = {entry(Cmd::Department, "Departments")};
-    m_commands[Screen::DeptCP] = {
-        entry(Cmd::Products, "Products"), entry(Cmd::Export, "Export"), entry(Cmd::Print, "Print"),
-        CCommandEntry{Cmd::Review, QStringLiteral("Review"), true, 1020, QStringLiteral("F3")}};
-    m_commands[Screen::Prod] = {entry(Cmd::NextProduct, "Next Product"), entry(Cmd::Up, "Up"),
-                                entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
-                                entry(Cmd::AllDown, "All down")};
-    m_commands[Screen::Allocate] = {entry(Cmd::NextAllocate, "Next Product"), entry(Cmd::Up, "Up"),
-                                    entry(Cmd::AllUp, "All Up"), entry(Cmd::Down, "Down"),
-                                    entry(Cmd::AllDown, "All down")};
     // The log writes only while this document's DebugModeActive is not "N".
     SetLogSwitch([this] { return Props.DebugModeActive; });
     m_custData->SetNotifier([this](const CCustomerData::Notice& n) {
@@ -60,10 +44,9 @@ const QList<CCommandEntry>& CMervoDoc::CommandTable(int screen) const {
     return m_commands[screen];
 }
 
-int CMervoDoc::CommandCount(int screen) const {
-    if (screen < 0 || screen >= Screen::Count)
-        return 0;
-    return m_commandCounts[screen];
+void CMervoDoc::SetCommandTable(int screen, const QList<CCommandEntry>& entries) {
+    if (screen >= 0 && screen < Screen::Count)
+        m_commands[screen] = entries;
 }
 
 bool CMervoDoc::IsCommandListed(int screen, std::uint32_t id, bool* enabled) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppIds.h"
+#include "app/CommandEntry.h"
 #include "config/CLanguageTable.h"
 #include "config/Properties.h"
 
@@ -17,15 +18,6 @@ class CCatalog;
 class CCustomerData;
 class CDept;
 class CPlantConfig;
-
-// One entry of a screen's Actions menu.
-struct CCommandEntry {
-    std::uint32_t id = 0;  // command identifier
-    QString defaultText;   // built-in text; the menu shows the language text for key "%u" of id
-    bool enabled = true;   // survives the rebuild of the menu
-    int textKey = 0;       // language key of the text when not the id
-    QString key;           // the key that runs it, shown beside the text
-};
 
 // The whole working state of the program: one instance for the whole run,
 // shared by the frame and every screen. Fields the screens read and write
@@ -85,9 +77,9 @@ public:
 
     // --- Actions menu tables ----------------------------------------------------
 
-    // Entries per screen; the count is how many the menu normally shows.
+    // Entries per screen, as the screens declare them (CMainFrame::DeclareMenu).
     const QList<CCommandEntry>& CommandTable(int screen) const;
-    int CommandCount(int screen) const;
+    void SetCommandTable(int screen, const QList<CCommandEntry>& entries);
     // Enabled flag of the first entry of the screen's table with this id;
     // false when the table has no such entry.
     bool IsCommandListed(int screen, std::uint32_t id, bool* enabled = nullptr) const;
@@ -129,7 +121,6 @@ private:
     std::unique_ptr<CCatalog> m_secondCatalog;
     std::unique_ptr<CCustomerData> m_custData;
     std::array<QList<CCommandEntry>, Screen::Count> m_commands;
-    std::array<int, Screen::Count> m_commandCounts{3, 2, 1, 3, 5, 0, 5};
     SaveNotice m_saveNotice = SaveNotice::OncePerFailure;
     bool m_saveFailureTold = false;  // since the last save that wrote everything
     bool m_toldDuringSave = false;

@@ -323,3 +323,10 @@ bool CMervoFormView::CheckData() {
     }
     return true;
 }
+
+ScreenMenu CMervoFormView::Menu() {
+    return {{CCommandEntry{Cmd::Start, QStringLiteral("Start")},
+             CCommandEntry{Cmd::Import, QStringLiteral("Import")},
+             CCommandEntry{Cmd::Settings, QStringLiteral("Settings")}},
+            {}};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/ViewRegistry.h"
 
 #include <QString>
 
@@ -15,6 +16,8 @@ class QLabel;
 class CMervoFormView : public CScreenView {
     Q_OBJECT
 public:
+    // Actions: Start, Import, Settings.
+    static ScreenMenu Menu();
     enum : int {
         IDC_START = 1001,
         IDC_SETTINGS = 1002,

@@ -59,7 +59,9 @@ bool CScreenView::AcceptSelection() {
     return false;
 }
 
-void CScreenView::TakeTypedId(bool) {}
+bool CScreenView::HandleKey(int) {
+    return false;
+}
 
 void CScreenView::ListStep(int, std::uint32_t) {}
 

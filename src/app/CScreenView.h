@@ -21,6 +21,10 @@ class CMervoDoc;
 //      calls the hooks below at the documented points;
 //   4. the frame deletes it when another screen has replaced it.
 //
+// A screen declares its Actions menu (ScreenMenu, registered with
+// CMainFrame::DeclareMenu when the area registers its screens) and its own
+// keys (HandleKey); the frame knows no screen's entries or keys.
+//
 // Screens send commands to the frame with Frame()->OnScreenCommand(id)
 // (their Back/Next buttons send Cmd::Back/Cmd::Advance and so on), and tell
 // the frame how keys behave with SetReturnAdvances, SetUpDownNavigation and
@@ -62,10 +66,9 @@ public:
     virtual bool NextStep();
     // Department command on screen 2: true when the selection is valid.
     virtual bool AcceptSelection();
-    // Return while the Return key does not advance: screen 2 takes the typed
-    // customer ID (fromReturnKey true); screen 3 takes the scanned
-    // department ID (fromReturnKey true as well).
-    virtual void TakeTypedId(bool fromReturnKey);
+    // A key the frame's own key handling leaves (Return while it does not
+    // advance, F3, ...): the screen's own keys. True when the screen took it.
+    virtual bool HandleKey(int key);
     // Up/Down keys while up/down navigation is on: step -1/+1 through the
     // screen's list. tag is the command that routes the step (Cmd::Products).
     virtual void ListStep(int delta, std::uint32_t tag);

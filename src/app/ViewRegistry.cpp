@@ -20,3 +20,21 @@ CScreenView* ViewRegistry::Create(int screen, CMainFrame* frame, CMervoDoc* doc)
         return nullptr;
     return it->second(frame, doc);
 }
+
+void ViewRegistry::SetMenu(int screen, ScreenMenu menu) {
+    m_menus[screen] = std::move(menu);
+}
+
+const ScreenMenu* ViewRegistry::Menu(int screen) const {
+    auto it = m_menus.find(screen);
+    return it == m_menus.end() ? nullptr : &it->second;
+}
+
+void ViewRegistry::SetEntryCheck(int screen, std::function<bool()> check) {
+    m_entryChecks[screen] = std::move(check);
+}
+
+bool ViewRegistry::MayEnter(int screen) const {
+    auto it = m_entryChecks.find(screen);
+    return it == m_entryChecks.end() || !it->second || it->second();
+}

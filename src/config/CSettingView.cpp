@@ -597,3 +597,9 @@ void CSettingView::Save() {
         }
     }
 }
+
+ScreenMenu CSettingView::Menu() {
+    return {{CCommandEntry{Cmd::Ok, QStringLiteral("Ok")},
+             CCommandEntry{Cmd::Cancel, QStringLiteral("Cancel")}},
+            {}};
+}

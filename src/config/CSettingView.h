@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/ViewRegistry.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +21,8 @@ class QTabBar;
 class CSettingView : public CScreenView {
     Q_OBJECT
 public:
+    // Actions: Ok, Cancel.
+    static ScreenMenu Menu();
     enum Ids {
         IdTitle = 1007,
         IdTabs = 1057,

@@ -12,6 +12,8 @@
 void RegisterSettingsScreen(CMainFrame& frame) {
     frame.Views().Register(Screen::Settings,
                            [](CMainFrame* f, CMervoDoc* d) { return new CSettingView(f, d); });
+    frame.DeclareMenu(Screen::Settings, CSettingView::Menu());
+    frame.Views().SetEntryCheck(Screen::Settings, AskSettingsPassword);
     if (auto* gui = dynamic_cast<GuiPrompts*>(&Platform::Ui()))
         InstallPasswordDialog(*gui, frame.GetDocument());
 }
@@ -23,4 +25,9 @@ void InstallPasswordDialog(GuiPrompts& prompts, CMervoDoc* doc) {
             [doc](int key, const QString& defaultText) { return doc->Text(key, defaultText); },
             doc->Props.ShowScreenKeyboard == QLatin1String("Y"), QApplication::activeWindow());
     });
+}
+
+bool AskSettingsPassword() {
+    // The supervisor's password of the settings screen.
+    return Platform::Ui().password(QStringLiteral("947"));
 }

@@ -10,3 +10,7 @@ void RegisterSettingsScreen(CMainFrame& frame);
 
 // Lets the prompts ask for the settings password with CDlgPassword.
 void InstallPasswordDialog(GuiPrompts& prompts, CMervoDoc* doc);
+
+// The check before the settings screen is entered: the password asked
+// through the prompts; true when it was given.
+bool AskSettingsPassword();

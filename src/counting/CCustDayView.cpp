@@ -378,3 +378,14 @@ void CCustDayView::OnNext() {
     update();
     Frame()->OnScreenCommand(Cmd::Advance);
 }
+
+ScreenMenu CCustDayView::Menu() {
+    return {{CCommandEntry{Cmd::Department, QStringLiteral("Departments")}}, {}};
+}
+
+bool CCustDayView::HandleKey(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    TakeTypedId(true);
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/ViewRegistry.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ class QLineEdit;
 class CCustDayView : public CScreenView {
     Q_OBJECT
 public:
+    // Actions: Departments.
+    static ScreenMenu Menu();
     enum Ids {
         IdTitle = 1007,
         IdCodeLabel = 1071,
@@ -38,7 +41,9 @@ public:
 
     void OnActivateView() override;
     bool AcceptSelection() override;
-    void TakeTypedId(bool fromReturnKey) override;
+    void TakeTypedId(bool fromReturnKey);
+    // Return (while it does not advance) takes the typed or scanned ID.
+    bool HandleKey(int key) override;
 
     void FillCustomers();
     void RefreshDays();

@@ -494,3 +494,31 @@ bool CDeptCPView::eventFilter(QObject* watched, QEvent* event) {
     }
     return CScreenView::eventFilter(watched, event);
 }
+
+ScreenMenu CDeptCPView::Menu() {
+    return {{CCommandEntry{Cmd::Products, QStringLiteral("Products")},
+             CCommandEntry{Cmd::Export, QStringLiteral("Export")},
+             CCommandEntry{Cmd::Print, QStringLiteral("Print")},
+             CCommandEntry{Cmd::Review, QStringLiteral("Review"), true, 1020, QStringLiteral("F3")}},
+            [](const CMervoDoc& doc, std::uint32_t command) {
+                // The ticket belongs to the allocation, the review of the
+                // order quantities to the order task.
+                if (command == Cmd::Print)
+                    return doc.Props.AllowPrint == QLatin1String("Y") && doc.Task != 0;
+                if (command == Cmd::Review)
+                    return doc.Task == 0;
+                return true;
+            }};
+}
+
+bool CDeptCPView::HandleKey(int key) {
+    if (key == Qt::Key_F3) {
+        // The review, where the Actions menu offers it (order task).
+        Frame()->ExecuteCommand(Cmd::Review);
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    TakeTypedId(true);
+    return true;
+}

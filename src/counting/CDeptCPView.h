@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/ViewRegistry.h"
 
 #include <QString>
 
@@ -16,6 +17,9 @@ class QTreeWidget;
 class CDeptCPView : public CScreenView {
     Q_OBJECT
 public:
+    // Actions: Products, Export, Print (allocation task with printing
+    // allowed), Review (order task, also F3).
+    static ScreenMenu Menu();
     enum Ids {
         IdTitle = 1007,
         IdScanLabel = 1071,
@@ -35,7 +39,9 @@ public:
 
     void OnActivateView() override;
     bool CanLeave(bool forExport) override;
-    void TakeTypedId(bool fromReturnKey) override;
+    void TakeTypedId(bool fromReturnKey);
+    // Return (while it does not advance) takes the typed or scanned ID.
+    bool HandleKey(int key) override;
     void ListStep(int delta, std::uint32_t tag) override;
     bool AllDoneCheck() override;
     // Review: shows the route's counts over this screen, read-only.

@@ -344,3 +344,12 @@ bool CProdView::FixedOrderChecked() const {
 bool CProdView::RadiosEnabled() const {
     return m_fixed->isEnabled() && m_standard->isEnabled();
 }
+
+ScreenMenu CProdView::Menu() {
+    return {MenuEntries(Cmd::NextProduct), [](const CMervoDoc& doc, std::uint32_t command) {
+                // While a count date is chosen: Next Product and All Down only.
+                return OffersMove(doc, command) &&
+                       (doc.CountDate == 0 || command == Cmd::NextProduct ||
+                        command == Cmd::AllDown);
+            }};
+}

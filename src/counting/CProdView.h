@@ -14,6 +14,9 @@ class QRadioButton;
 class CProdView : public CProductScreen {
     Q_OBJECT
 public:
+    // Actions: Next Product, and the sequence moves when allowed; while a
+    // count date is chosen only the first and the last of them.
+    static ScreenMenu Menu();
     enum Ids {
         IdTitle = 1007,
         IdFinishLabel = 1044,

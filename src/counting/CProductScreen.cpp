@@ -309,3 +309,17 @@ bool CProductScreen::eventFilter(QObject* watched, QEvent* event) {
     }
     return CScreenView::eventFilter(watched, event);
 }
+
+QList<CCommandEntry> CProductScreen::MenuEntries(std::uint32_t nextCommand) {
+    return {CCommandEntry{nextCommand, QStringLiteral("Next Product")},
+            CCommandEntry{Cmd::Up, QStringLiteral("Up")},
+            CCommandEntry{Cmd::AllUp, QStringLiteral("All Up")},
+            CCommandEntry{Cmd::Down, QStringLiteral("Down")},
+            CCommandEntry{Cmd::AllDown, QStringLiteral("All down")}};
+}
+
+bool CProductScreen::OffersMove(const CMervoDoc& doc, std::uint32_t command) {
+    ProductSteps::Move move;
+    return !ProductSteps::MoveOfCommand(command, &move) ||
+           doc.Props.AllowProdChangeSeq == QLatin1String("Y");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/ViewRegistry.h"
 #include "counting/ProductSteps.h"
 
 #include <QString>
@@ -51,6 +52,11 @@ public:
     void MoveToEnd();
 
     QTreeWidget* List() const { return m_list; }
+
+    // The menu of a product screen: its Next command and the sequence moves
+    // (only with AllowProdChangeSeq "Y").
+    static QList<CCommandEntry> MenuEntries(std::uint32_t nextCommand);
+    static bool OffersMove(const CMervoDoc& doc, std::uint32_t command);
 
 protected:
     // nextCommand is the screen's Next command of the Actions menu.

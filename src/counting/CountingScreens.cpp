@@ -18,6 +18,9 @@ void RegisterCountingScreens(CMainFrame& frame) {
                            [](CMainFrame* f, CMervoDoc* d) { return new CDeptCPView(f, d); });
     frame.Views().Register(Screen::Prod,
                            [](CMainFrame* f, CMervoDoc* d) { return new CProdView(f, d); });
+    frame.DeclareMenu(Screen::CustDay, CCustDayView::Menu());
+    frame.DeclareMenu(Screen::DeptCP, CDeptCPView::Menu());
+    frame.DeclareMenu(Screen::Prod, CProdView::Menu());
     if (auto* gui = dynamic_cast<GuiPrompts*>(&Platform::Ui()))
         InstallOccupancyDialog(*gui, frame.GetDocument());
 }

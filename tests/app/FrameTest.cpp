@@ -1,6 +1,7 @@
 #include "app/FrameTestShell.h"
 
 #include "app/TaskSelectionView.h"
+#include "config/SettingsScreen.h"
 #include "store/CCustomerData.h"
 #include "store/CDept.h"
 
@@ -221,6 +222,7 @@ TEST_F(FrameTest, ScreenThatCannotBeCreatedKeepsTheOldOne) {
     frame.Views().Register(Screen::Settings, [this](CMainFrame* f, CMervoDoc* d) {
         return new ScriptedView(f, d, Screen::Settings, &script);
     });
+    frame.Views().SetEntryCheck(Screen::Settings, AskSettingsPassword);
     frame.OnScreenCommand(Cmd::Settings);
     EXPECT_EQ(frame.ActiveView(), start);
     device.prompts().passwordAnswers.push_back(true);

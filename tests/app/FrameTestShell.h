@@ -1,9 +1,14 @@
 #pragma once
 
+#include "allocation/CProdAllocateView.h"
 #include "app/AppIds.h"
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/CScreenView.h"
+#include "config/CSettingView.h"
+#include "counting/CCustDayView.h"
+#include "counting/CDeptCPView.h"
+#include "counting/CProdView.h"
 #include "support/TestDevice.h"
 
 #include <QAction>
@@ -50,7 +55,12 @@ public:
         Log(HookAccept);
         return m_script->accept;
     }
-    void TakeTypedId(bool) override { Log(HookTypedId); }
+    bool HandleKey(int key) override {
+        if (key != Qt::Key_Return)
+            return false;
+        Log(HookTypedId);
+        return true;
+    }
     void ListStep(int, std::uint32_t) override { Log(HookStep); }
     bool HandleCommand(std::uint32_t command) override {
         Log(command);
@@ -77,6 +87,12 @@ protected:
                 return new ScriptedView(f, d, screen, &script);
             });
         }
+        // The stand-ins offer the menus the real screens declare.
+        frame.DeclareMenu(Screen::CustDay, CCustDayView::Menu());
+        frame.DeclareMenu(Screen::DeptCP, CDeptCPView::Menu());
+        frame.DeclareMenu(Screen::Prod, CProdView::Menu());
+        frame.DeclareMenu(Screen::Allocate, CProdAllocateView::Menu());
+        frame.DeclareMenu(Screen::Settings, CSettingView::Menu());
     }
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
