@@ -86,7 +86,7 @@ std::uint64_t SaveAnswer(const std::string& dbPath, const std::string& plant,
     laundry::Db db(dbPath, laundry::Db::Mode::ReadWrite);
     std::FILE* out = std::fopen(file.c_str(), "wb");
     laundry::FileSink sink(out);
-    laundry::WriteDownloadAnswer(db, plant, 0, sink);
+    laundry::WriteDownloadAnswer(db, plant, {}, 0, sink);
     sink.Flush();
     std::fclose(out);
     return sink.Written();

@@ -20,11 +20,14 @@ server="$BUILD_DIR/laundry-server/laundry-server"
 db=out/laundry.db
 log=out/laundry-server.log
 
-# The demo laundry's master data, fresh on every run; what the device
-# uploaded before stays in the database.
-codes=$("$server" seed --demo --db "$db")
-plant=$(printf '%s\n' "$codes" | sed -n 's/^PlantCode=//p')
-pda=$(printf '%s\n' "$codes" | sed -n 's/^PDA=//p')
+# The demo laundry's master data, loaded from its files on every run as an
+# office loads its own; what the device uploaded before stays in the
+# database. Plant and handheld are the first of their files.
+demo=laundry-server/demo
+[ -e "$db" ] || "$server" init --db "$db"
+"$server" masterdata import --db "$db" "$demo" > /dev/null
+plant=$(sed -n '2s/,.*//p' "$demo/plant.csv")
+pda=$(awk -F, 'NR > 1 && $2 == "Mervo" { print $1; exit }' "$demo/pdas.csv")
 
 "$server" serve --db "$db" --port "$PORT" > "$log" 2>&1 &
 server_pid=$!

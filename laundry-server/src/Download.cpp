@@ -99,7 +99,7 @@ std::unique_ptr<RouteNode> LoadRoute(Db& db, std::int64_t id, std::string code,
     return route;
 }
 
-PlantTree LoadPlantTree(Db& db, std::string_view plant) {
+PlantTree LoadPlantTree(Db& db, std::string_view plant, std::string_view pda) {
     PlantTree tree;
     std::vector<std::pair<std::int64_t, const RouteNode*>> loaded;
     auto routeById = [&](std::int64_t id) -> const RouteNode* {
@@ -111,16 +111,21 @@ PlantTree LoadPlantTree(Db& db, std::string_view plant) {
         return nullptr;
     };
 
+    // A PDA with customers assigned downloads those; one without, all.
     Stmt customers(db,
-                   "SELECT id, nr, name, occ_yn, neg_stock_yn FROM customers "
-                   "WHERE plant_code = ? ORDER BY nr, id");
+                   "SELECT id, nr, name, occ_yn, neg_stock_yn FROM customers WHERE plant_code = ?1 "
+                   "AND (id IN (SELECT customer_id FROM pda_customers "
+                   "            WHERE plant_code = ?1 AND pda_code = ?2) "
+                   "     OR NOT EXISTS (SELECT 1 FROM pda_customers "
+                   "                    WHERE plant_code = ?1 AND pda_code = ?2)) "
+                   "ORDER BY nr, id");
     Stmt days(db,
               "SELECT id, day_nr, description FROM days WHERE customer_id = ? ORDER BY day_nr, id");
     Stmt routes(db,
                 "SELECT r.id, r.code, r.description, r.repl_type FROM route_days rd "
                 "JOIN routes r ON r.id = rd.route_id "
                 "WHERE rd.day_id = ? AND r.del_flag <> 'Y' ORDER BY r.code, r.id");
-    customers.Bind(1, plant);
+    customers.Bind(1, plant).Bind(2, pda);
     while (customers.Step()) {
         CustNode cust{customers.Int(0),  customers.Int(1),  customers.Text(2),
                       customers.Text(3), customers.Text(4), {}};
@@ -449,14 +454,15 @@ private:
 
 }  // namespace
 
-std::int64_t WriteDownloadAnswer(Db& db, std::string_view plant, int status, Sink& out) {
+std::int64_t WriteDownloadAnswer(Db& db, std::string_view plant, std::string_view pda, int status,
+                                 Sink& out) {
     // One read transaction: the product counts in the arrays and the
     // products written at the end come from the same snapshot, even while
     // the laundry is being seeded again.
     db.Exec("BEGIN");
     PlantTree tree;
     if (status == 0) {
-        tree = LoadPlantTree(db, plant);
+        tree = LoadPlantTree(db, plant, pda);
     }
     Writer writer(db, out);
     const std::int64_t elements = writer.Write(tree, plant, status, db);

@@ -44,13 +44,15 @@ private:
 // this application.
 int AccessStatus(Db& db, std::string_view plant, std::string_view pda);
 
-// Writes the whole download answer for the plant: the envelope with
-// ns0:MervoDownload (statusCode), ns0:Download (the plant), ns0:ArrayOfCust
-// and the multi-reference elements. Every body child's id is IDn, n its
+// Writes the whole download answer for the plant and PDA: the customers
+// assigned to the PDA, or all of the plant's when it has none assigned. The
+// envelope holds ns0:MervoDownload (statusCode), ns0:Download (the plant),
+// ns0:ArrayOfCust and the multi-reference elements. Every body child's id is IDn, n its
 // position in the body; each array's items are consecutive body elements;
 // all ns0:Prd elements come last, in the order in which the device visits
 // the consumption points. With a status other than 0 the answer carries the
 // status and no customers. Returns the number of body elements.
-std::int64_t WriteDownloadAnswer(Db& db, std::string_view plant, int status, Sink& out);
+std::int64_t WriteDownloadAnswer(Db& db, std::string_view plant, std::string_view pda, int status,
+                                 Sink& out);
 
 }  // namespace laundry

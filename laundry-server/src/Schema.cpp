@@ -1,12 +1,17 @@
 #include "Schema.h"
 
+#include <iterator>
+#include <string>
+
 namespace laundry {
 
 namespace {
 
-// Master data: what a download carries. Received data: what uploads carry,
-// kept whole (a repeat is stored too, pointing at the first upload).
-constexpr const char* kSchema = R"SQL(
+// Migration 1, the first schema. Master data: what a download carries.
+// Received data: what uploads carry, kept whole (a repeat is stored too,
+// pointing at the first upload). Written with IF NOT EXISTS because
+// databases made before the schema had a version hold it already.
+constexpr const char* kSchema1 = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL);
@@ -116,12 +121,62 @@ CREATE TABLE IF NOT EXISTS upload_lines(
     PRIMARY KEY(upload_id, cp_id, seq));
 )SQL";
 
+// Migration 2: what the office keeps beyond the download: customers'
+// addresses, and the customers each PDA may download (none: all).
+constexpr const char* kSchema2 = R"SQL(
+ALTER TABLE customers ADD COLUMN address_1 TEXT NOT NULL DEFAULT '';
+ALTER TABLE customers ADD COLUMN address_2 TEXT NOT NULL DEFAULT '';
+ALTER TABLE customers ADD COLUMN city TEXT NOT NULL DEFAULT '';
+ALTER TABLE customers ADD COLUMN zip TEXT NOT NULL DEFAULT '';
+CREATE TABLE pda_customers(
+    plant_code TEXT NOT NULL,
+    pda_code TEXT NOT NULL,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    PRIMARY KEY(plant_code, pda_code, customer_id));
+)SQL";
+
+// Applied in order; a database's PRAGMA user_version is the number of
+// migrations it holds. Append only: a released migration never changes.
+constexpr const char* kMigrations[] = {kSchema1, kSchema2};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+int UserVersion(Db& db) {
+    Stmt stmt(db, "PRAGMA user_version");
+    return stmt.Step() ? static_cast<int>(stmt.Int(0)) : 0;
+}
+
 }  // namespace
+
+int SchemaVersion() {
+    return kSchemaVersion;
+}
 
 void CreateSchema(Db& db) {
     db.Exec("PRAGMA journal_mode=WAL");
-    db.Exec(kSchema);
+    if (UserVersion(db) == kSchemaVersion) {
+        return;
+    }
+    // Under the write lock, so two programs starting at once migrate once.
+    Transaction tx(db);
+    const int version = UserVersion(db);
+    if (version > kSchemaVersion) {
+        throw DbError{SQLITE_ERROR, "the database has schema version " + std::to_string(version) +
+                                        ", newer than this laundry-server knows (" +
+                                        std::to_string(kSchemaVersion) + ")"};
+    }
+    for (int k = version; k < kSchemaVersion; ++k) {
+        db.Exec(kMigrations[k]);
+    }
     db.Exec("INSERT OR IGNORE INTO meta(key, value) VALUES('data_revision', '0')");
+    db.Exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    tx.Commit();
+}
+
+void ClearMasterData(Db& db) {
+    db.Exec(
+        "DELETE FROM pda_customers; DELETE FROM cp_products; DELETE FROM products; "
+        "DELETE FROM cps; DELETE FROM departments; DELETE FROM route_days; DELETE FROM routes; "
+        "DELETE FROM days; DELETE FROM customers; DELETE FROM pdas; DELETE FROM plants;");
 }
 
 std::int64_t DataRevision(Db& db) {

@@ -1,5 +1,6 @@
 #include "Seed.h"
 
+#include "MasterData.h"
 #include "Schema.h"
 #include "Text.h"
 
@@ -10,9 +11,6 @@
 namespace laundry {
 
 namespace {
-
-const std::array<const char*, 8> kDayNames = {"",         "Monday", "Tuesday",  "Wednesday",
-                                              "Thursday", "Friday", "Saturday", "Sunday"};
 
 struct ProductDef {
     std::int64_t id;
@@ -75,7 +73,7 @@ public:
         m_customer.Bind(5, occupancy ? "Y" : "N").Bind(6, negativeStock ? "Y" : "N").Run();
     }
     void Day(std::int64_t id, std::int64_t customer, int dayNr) {
-        m_day.Bind(1, id).Bind(2, customer).Bind(3, dayNr).Bind(4, kDayNames.at(dayNr)).Run();
+        m_day.Bind(1, id).Bind(2, customer).Bind(3, dayNr).Bind(4, DayName(dayNr)).Run();
     }
     void Route(std::int64_t id, std::int64_t customer, const std::string& code,
                const std::string& description, int replType, bool retired = false) {
@@ -113,13 +111,6 @@ public:
 private:
     Stmt m_plant, m_pda, m_customer, m_day, m_route, m_routeDay, m_dept, m_cp, m_product, m_shelf;
 };
-
-void ClearMasterData(Db& db) {
-    db.Exec(
-        "DELETE FROM cp_products; DELETE FROM products; DELETE FROM cps; "
-        "DELETE FROM departments; DELETE FROM route_days; DELETE FROM routes; "
-        "DELETE FROM days; DELETE FROM customers; DELETE FROM pdas; DELETE FROM plants;");
-}
 
 const std::vector<ProductDef> kDemoProducts = {
     {101, "BS-W", "Bed sheet white", "160x260", "Folded"},

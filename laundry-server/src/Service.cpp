@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Received.h"
 #include "RequestLog.h"
+#include "Schema.h"
 #include "SoapService.h"
 #include "SoapText.h"
 #include "Storage.h"
@@ -349,13 +350,18 @@ struct Service::Impl {
     bool CheckDatabase(std::string* error) {
         try {
             Db db(options.dbPath, Db::Mode::ReadWrite, options.busyTimeoutMs, options.sqliteVfs);
+            // A laundry database from an older program is brought up to
+            // date before anything reads it; any other file is left alone.
+            if (Stmt(db, "SELECT 1 FROM sqlite_master WHERE name = 'meta'").Step()) {
+                CreateSchema(db);
+            }
             Stmt check(db, "SELECT count(*) FROM plants");
             check.Step();
             // Uploads must be storable; find out now, not at the first count.
             db.Exec("BEGIN IMMEDIATE");
             db.Exec("ROLLBACK");
             if (check.Int(0) == 0) {
-                *error = options.dbPath + " holds no plant; seed it first";
+                *error = options.dbPath + " holds no plant; load its master data first (masterdata import)";
                 return false;
             }
         } catch (const DbError& e) {
@@ -364,7 +370,7 @@ struct Service::Impl {
             } else if (e.IsBusy()) {
                 *error = options.dbPath + " is locked by another program";
             } else if (e.message.find("no such table") != std::string::npos) {
-                *error = options.dbPath + " is not a laundry database; seed it first";
+                *error = options.dbPath + " is not a laundry database; make one with init";
             } else {
                 *error = e.message;
             }

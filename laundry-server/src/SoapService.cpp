@@ -149,7 +149,7 @@ SoapAnswer SoapService::Download(SoapAnswer answer, const SoapCall& call) {
         m_storage.Read([&](Db& db) {
             status = AccessStatus(db, call.plant, call.pda);
             FileSink sink(stream);
-            WriteDownloadAnswer(db, call.plant, status, sink);
+            WriteDownloadAnswer(db, call.plant, call.pda, status, sink);
             written = sink.Flush();
             file->size = sink.Written();
         });

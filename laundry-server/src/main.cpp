@@ -1,10 +1,14 @@
 // laundry-server: a small laundry's side of the handheld exchange.
 //   laundry-server serve [--db FILE] [--host 127.0.0.1] [--port N] [--path P] [limits]
 //                        [--log FILE|-] [--log-max-mib N]
+//   laundry-server init --db FILE
+//   laundry-server masterdata import --db FILE [--dry-run] DIR
+//   laundry-server masterdata export --db FILE DIR
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
 //   laundry-server --version
 #include "Db.h"
+#include "OfficeCommands.h"
 #include "Received.h"
 #include "RequestLog.h"
 #include "Schema.h"
@@ -33,6 +37,9 @@ constexpr const char* kUsage =
     "                       [--header-timeout SECONDS] [--min-body-rate BYTES_PER_SECOND]\n"
     "                       [--max-connections N] [--max-connections-per-address N]\n"
     "                       [--log FILE | --log -] [--log-max-mib N]\n"
+    "  laundry-server init --db FILE\n"
+    "  laundry-server masterdata import --db FILE [--dry-run] DIR\n"
+    "  laundry-server masterdata export --db FILE DIR\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
     "  laundry-server --version\n"
@@ -236,6 +243,12 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "serve") {
         return Serve(argc, argv);
+    }
+    if (command == "init") {
+        return RunInit(argc, argv);
+    }
+    if (command == "masterdata") {
+        return RunMasterData(argc, argv);
     }
     if (command == "seed") {
         return Seed(argc, argv);

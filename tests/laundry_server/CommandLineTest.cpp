@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace laundry::test {
 namespace {
@@ -65,6 +66,42 @@ TEST(CommandLineTest, SeedPrintsTheCodesADeviceNeedsAndReportShowsUploads) {
     EXPECT_NE(report.out.find("    -3     30     33"), std::string::npos) << report.out;
 }
 
+TEST(CommandLineTest, AnEmptyLaundryIsMadeAndFilledFromItsFiles) {
+    TempDir dir;
+    const std::string db = "'" + dir.File("laundry.db") + "'";
+    const std::string demo = "'" LAUNDRY_DEMO_DIR "'";
+    EXPECT_EQ(Command("init --db " + db).status, 0);
+    const CommandRun again = Command("init --db " + db);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("exists already"), std::string::npos) << again.out;
+
+    const CommandRun dry = Command("masterdata import --dry-run --db " + db + " " + demo, false);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_NE(dry.out.find("+ customers.csv 1045\n"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("would add 66, change 0, remove 0 rows; nothing written"),
+              std::string::npos)
+        << dry.out;
+
+    // A folder with a bad line: every problem named, nothing written.
+    const std::string bad = dir.File("bad");
+    std::filesystem::copy(LAUNDRY_DEMO_DIR, bad);
+    { std::ofstream(bad + "/products.csv", std::ios::app) << "7,X\r\n"; }
+    const CommandRun refused = Command("masterdata import --db " + db + " '" + bad + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("products.csv:23: has 2 fields, wants 5\n"), std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("1 problem(s) in " + bad + "; nothing changed"), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(Command("masterdata export --db " + db + " '" + dir.File("empty") + "'").status, 1);
+
+    const CommandRun loaded = Command("masterdata import --db " + db + " " + demo, false);
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_NE(loaded.out.find("added 66, changed 0, removed 0 rows\n"), std::string::npos)
+        << loaded.out;
+    EXPECT_EQ(Command("masterdata export --db " + db + " '" + dir.File("out") + "'").status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out") + "/par_levels.csv"));
+}
+
 TEST(CommandLineTest, MistakesAreExplained) {
     TempDir dir;
     const struct {
@@ -81,6 +118,10 @@ TEST(CommandLineTest, MistakesAreExplained) {
         {"serve --colour blue", 1, "unknown option --colour"},
         {"serve --header-timeout 0", 1, "--header-timeout wants a number from 1"},
         {"serve --log '" + dir.File("no/such/folder/x.log") + "'", 1, "cannot open the log"},
+        {"masterdata import --db '" + dir.File("none.db") + "' " LAUNDRY_DEMO_DIR, 1,
+         "cannot open"},
+        {"masterdata export '" + dir.File("out") + "' --dry-run", 1, "usage: laundry-server"},
+        {"masterdata import --db '" + dir.File("none.db") + "'", 1, "usage: laundry-server"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

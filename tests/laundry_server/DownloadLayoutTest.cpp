@@ -331,5 +331,28 @@ TEST_F(DownloadTest, AnswerIsWrittenFromOneSnapshotOfTheLaundry) {
     EXPECT_EQ(walked.customers[0].name, "St. Mary's & Co <East>");
 }
 
+TEST_F(DownloadTest, APdaWithCustomersAssignedDownloadsOnlyThose) {
+    {
+        auto db = OpenDb();
+        db->Exec(
+            "INSERT INTO pdas(plant_code, code, application) VALUES('NSL', 'HH02', 'Mervo');"
+            "INSERT INTO pda_customers(plant_code, pda_code, customer_id) "
+            "SELECT 'NSL', 'HH02', id FROM customers WHERE nr IN (2210, 3300)");
+    }
+    const struct {
+        const char* pda;
+        std::vector<std::string> customers;
+    } cases[] = {{"HH02", {"2210", "3300"}}, {"HH01", {"1045", "2210", "3300"}}};
+    for (const auto& c : cases) {
+        const Walked walked =
+            Walker(Post("mervoTransferFixedInfo5", DownloadRequest("NSL", c.pda)).body).Walk();
+        std::vector<std::string> numbers;
+        for (const Cust& cust : walked.customers) {
+            numbers.push_back(cust.nr);
+        }
+        EXPECT_EQ(numbers, c.customers) << c.pda;
+    }
+}
+
 }  // namespace
 }  // namespace laundry::test

@@ -1,0 +1,140 @@
+#include "OfficeCommands.h"
+
+#include "Db.h"
+#include "MasterData.h"
+#include "Schema.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace laundry {
+
+namespace {
+
+// --name value options, bare --flags and plain words after the first
+// `skip` arguments.
+struct Words {
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::vector<std::string> plain;
+    std::string error;
+};
+
+Words ParseWords(int argc, char** argv, int skip, const std::set<std::string>& withValue,
+                 const std::set<std::string>& bare) {
+    Words words;
+    for (int i = skip; i < argc && words.error.empty(); ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            words.plain.push_back(arg);
+        } else if (withValue.count(arg.substr(2))) {
+            if (i + 1 >= argc) {
+                words.error = arg + " needs a value";
+            } else {
+                words.values[arg.substr(2)] = argv[++i];
+            }
+        } else if (bare.count(arg.substr(2))) {
+            words.flags.insert(arg.substr(2));
+        } else {
+            words.error = "unknown option " + arg;
+        }
+    }
+    return words;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "laundry-server: " << message << "\n";
+    return 1;
+}
+
+std::string DbPath(const Words& words) {
+    const auto it = words.values.find("db");
+    return it == words.values.end() ? "laundry.db" : it->second;
+}
+
+void PrintChanges(const std::vector<MasterChange>& changes, bool dryRun) {
+    std::map<char, int> counts;
+    for (const auto& change : changes) {
+        std::cout << change.Text() << "\n";
+        ++counts[change.what];
+    }
+    std::cout << (dryRun ? "would add " : "added ") << counts['+'] << ", "
+              << (dryRun ? "change " : "changed ") << counts['~'] << ", "
+              << (dryRun ? "remove " : "removed ") << counts['-'] << " rows"
+              << (counts['^'] ? ", rows reordered" : "") << (dryRun ? "; nothing written" : "")
+              << "\n";
+}
+
+}  // namespace
+
+int RunInit(int argc, char** argv) {
+    const Words words = ParseWords(argc, argv, 2, {"db"}, {});
+    if (!words.error.empty() || !words.plain.empty()) {
+        return Fail("usage: laundry-server init --db FILE");
+    }
+    const std::string path = DbPath(words);
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+        return Fail(path + " exists already; init makes a new database only");
+    }
+    try {
+        Db db(path, Db::Mode::Create);
+        CreateSchema(db);
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
+    }
+    std::cerr << "laundry-server: created " << path << " (schema version " << SchemaVersion()
+              << "); load master data with: laundry-server masterdata import --db " << path
+              << " DIR\n";
+    return 0;
+}
+
+int RunMasterData(int argc, char** argv) {
+    constexpr const char* kUsage =
+        "usage: laundry-server masterdata import --db FILE [--dry-run] DIR\n"
+        "       laundry-server masterdata export --db FILE DIR";
+    const std::string action = argc > 2 ? argv[2] : "";
+    const Words words = ParseWords(argc, argv, 3, {"db"}, {"dry-run"});
+    if ((action != "import" && action != "export") || !words.error.empty() ||
+        words.plain.size() != 1 || (action == "export" && words.flags.count("dry-run"))) {
+        return Fail((words.error.empty() ? "" : words.error + "\n") + kUsage);
+    }
+    const std::string path = DbPath(words);
+    const std::string dir = words.plain.front();
+    try {
+        Db db(path, Db::Mode::ReadWrite);
+        if (action == "export") {
+            CreateSchema(db);
+            const MasterData data = LoadMasterData(db);
+            if (data[MasterKind::Plant].size() != 1) {
+                return Fail(path + " holds " + std::to_string(data[MasterKind::Plant].size()) +
+                            " plants; the files describe exactly one");
+            }
+            WriteMasterDataDir(data, dir);
+            std::cerr << "laundry-server: master data of " << path << " written to " << dir << "\n";
+            return 0;
+        }
+        std::vector<MasterProblem> problems;
+        const MasterData data = ReadMasterDataDir(dir, &problems);
+        if (!problems.empty()) {
+            for (const auto& problem : problems) {
+                std::cerr << problem.Text() << "\n";
+            }
+            return Fail(std::to_string(problems.size()) + " problem(s) in " + dir +
+                        "; nothing changed");
+        }
+        const bool dryRun = words.flags.count("dry-run") > 0;
+        PrintChanges(ImportMasterData(db, data, dryRun), dryRun);
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message + (action == "import" ? "; nothing changed" : ""));
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+    return 0;
+}
+
+}  // namespace laundry

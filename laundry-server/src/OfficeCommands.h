@@ -1,0 +1,13 @@
+#pragma once
+
+namespace laundry {
+
+// The office's commands of the laundry-server program, each given the whole
+// command line and returning the exit status:
+//   init --db FILE
+//   masterdata import --db FILE [--dry-run] DIR
+//   masterdata export --db FILE DIR
+int RunInit(int argc, char** argv);
+int RunMasterData(int argc, char** argv);
+
+}  // namespace laundry
