@@ -1,10 +1,16 @@
 // The whole round trip against the reference laundry server: seed, import
 // with mervoctl, count through the data store as the screens do, export with
-// mervoctl, and find every count and order in the laundry's database.
+// mervoctl, and find every count and order in the laundry's database. And a
+// laundry loaded only from its master-data files: the device gets exactly
+// what the files say.
 #include "Db.h"
+#include "MasterData.h"
+#include "Schema.h"
 #include "Seed.h"
 #include "Service.h"
+#include "store/CCatalog.h"
 #include "store/CCustomerData.h"
+#include "store/CPlantConfig.h"
 #include "store/TextUtil.h"
 #include "support/TestDevice.h"
 
@@ -14,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -26,11 +35,15 @@ struct Counted {
 
 class LaundryRoundTripTest : public DeviceTest {
 protected:
+    // The laundry the device imports from; the demo seed unless overridden.
+    virtual laundry::SeedResult LoadLaundry(laundry::Db& db) { return laundry::SeedDemo(db); }
+
     void SetUp() override {
         dbPath =
             QDir::cleanPath(QDir(device.root()).absoluteFilePath(QStringLiteral("laundry.db")));
         laundry::Db db(dbPath.toStdString(), laundry::Db::Mode::Create);
-        codes = laundry::SeedDemo(db);
+        codes = LoadLaundry(db);
+        ASSERT_FALSE(HasFailure());
         laundry::ServiceOptions options;
         options.dbPath = dbPath.toStdString();
         options.port = 0;
@@ -166,6 +179,167 @@ TEST_F(LaundryRoundTripTest, CountsReachTheLaundrysDatabase) {
             }
         }
     }
+}
+
+// The demo laundry's files, with the handheld given two of the three
+// customers, loaded into an empty database.
+class LaundryFromFilesTest : public LaundryRoundTripTest {
+protected:
+    laundry::SeedResult LoadLaundry(laundry::Db& db) override {
+        namespace fs = std::filesystem;
+        folder = fs::path(device.root().toStdString()) / "masterdata";
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(LAUNDRY_DEMO_DIR)) {
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+        }
+        std::string pdas;
+        {
+            std::ifstream in(folder / "pdas.csv", std::ios::binary);
+            pdas.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string all = "HH01,Mervo,Linen room handheld,\r\n";
+        EXPECT_NE(pdas.find(all), std::string::npos);
+        pdas.replace(pdas.find(all), all.size(), "HH01,Mervo,Linen room handheld,1045 3300\r\n");
+        std::ofstream(folder / "pdas.csv", std::ios::binary | std::ios::trunc) << pdas;
+
+        laundry::CreateSchema(db);
+        std::vector<laundry::MasterProblem> problems;
+        files = laundry::ReadMasterDataDir(folder.string(), &problems);
+        EXPECT_TRUE(problems.empty()) << problems.front().Text();
+        laundry::ImportMasterData(db, files, false);
+        return {"NSL", "HH01"};
+    }
+
+    // What the files say the handheld gets, in the order it visits it.
+    std::vector<std::string> FromFiles() const {
+        using laundry::MasterKind;
+        std::vector<std::string> out;
+        const auto& plant = files[MasterKind::Plant].at(0).fields;
+        out.push_back("plant " + plant[1] + "|" + plant[2] + "|" + plant[3] + "|" + plant[4] + "|" +
+                      plant[5] + "|" + plant[6] + "|" + plant[7].substr(0, 1));
+        std::map<std::string, std::string> products;
+        for (const auto& p : files[MasterKind::Products]) {
+            products[p.fields[0]] =
+                p.fields[1] + "|" + p.fields[2] + "|" + p.fields[3] + "|" + p.fields[4];
+        }
+        const std::string assigned = " " + files[MasterKind::Pdas].at(0).fields[3] + " ";
+        for (const auto& c : files[MasterKind::Customers]) {
+            const auto& nr = c.fields[0];
+            if (assigned.find(" " + nr + " ") == std::string::npos) {
+                continue;
+            }
+            out.push_back("customer " + nr + "|" + c.fields[1]);
+            for (int day = 1; day <= 7; ++day) {
+                static const char* const kShort[] = {"Mon", "Tue", "Wed", "Thu",
+                                                     "Fri", "Sat", "Sun"};
+                bool first = true;
+                for (const auto& r : files[MasterKind::Routes]) {
+                    if (r.fields[0] != nr || r.fields[5] == "Y" ||
+                        (" " + r.fields[4] + " ").find(std::string(" ") + kShort[day - 1] + " ") ==
+                            std::string::npos) {
+                        continue;
+                    }
+                    if (first) {
+                        out.push_back("day " + std::to_string(day) + "|" + laundry::DayName(day));
+                        first = false;
+                    }
+                    out.push_back("route " + r.fields[1] + "|" + r.fields[2] + "|" + r.fields[3] +
+                                  "|" + c.fields[6] + "|" + c.fields[7]);
+                    for (const auto& d : files[MasterKind::Departments]) {
+                        if (d.fields[0] != nr || d.fields[1] != r.fields[1]) {
+                            continue;
+                        }
+                        out.push_back("dept " + d.fields[2] + "|" + d.fields[3] + "|" +
+                                      d.fields[4]);
+                        for (const auto& cp : files[MasterKind::ConsumptionPoints]) {
+                            if (cp.fields[0] != nr || cp.fields[1] != r.fields[1] ||
+                                cp.fields[2] != d.fields[2]) {
+                                continue;
+                            }
+                            out.push_back("cp " + cp.fields[3] + "|" + cp.fields[4]);
+                            for (const auto& p : files[MasterKind::ParLevels]) {
+                                if (p.fields[0] == nr && p.fields[1] == r.fields[1] &&
+                                    p.fields[2] == d.fields[2] && p.fields[3] == cp.fields[3]) {
+                                    out.push_back("product " + p.fields[4] + "|" +
+                                                  products.at(p.fields[4]) + "|" +
+                                                  (p.fields[5] == "order" ? "Y" : "N") + "|" +
+                                                  p.fields[6] + "|" + p.fields[7]);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    // What the device holds after its import, read as the screens read it.
+    std::vector<std::string> OnDevice() const {
+        std::vector<std::string> out;
+        auto number = [](double value) { return QString::number(value, 'f', 0).toStdString(); };
+        CPlantConfig config;
+        EXPECT_EQ(config.LoadConfig(), 0);
+        out.push_back(
+            "plant " + config.GetPlantNumber().toStdString() + "|" +
+            config.GetPlantName().toStdString() + "|" + config.GetPlantAddress().toStdString() +
+            "|" + config.GetPlantCity().toStdString() + "|" + config.GetPlantState().toStdString() +
+            "|" + config.GetPlantZip().toStdString() + "|" + config.GetFileVersion().toStdString());
+        CCatalog catalog;
+        EXPECT_EQ(catalog.LoadCatalog() < -1, false);
+        for (const auto& customer : catalog.Customers()) {
+            out.push_back("customer " + number(customer->CustNr) + "|" +
+                          customer->CustName.toStdString());
+            for (int k = 0; k < customer->GetDayCount(); ++k) {
+                const CDay* day = customer->GetDay(k);
+                out.push_back("day " + std::to_string(day->DayNr) + "|" +
+                              day->DayDesc.toStdString());
+                for (int r = 0; r < day->GetRouteCount(); ++r) {
+                    const CRoute* route = day->GetRoute(r);
+                    CCustomerData data;
+                    EXPECT_TRUE(data.Select(route->RouteCode, customer->CustNr, day->DayNr,
+                                            day->DayID, day->DayDesc, route->RouteDesc,
+                                            route->RouteID, customer->CustName, customer->CustID,
+                                            nullptr));
+                    out.push_back("route " + route->RouteCode.toStdString() + "|" +
+                                  route->RouteDesc.toStdString() + "|" +
+                                  std::to_string(route->ReplType) + "|" + data.OccYN.toStdString() +
+                                  "|" + data.NegStockYN.toStdString());
+                    for (const auto& dept : data.Depts()) {
+                        out.push_back("dept " + number(dept->DeptNr) + "|" +
+                                      dept->DeptName.toStdString() + "|" +
+                                      std::to_string(dept->Occ));
+                        for (const auto& cp : dept->CPs()) {
+                            out.push_back("cp " + number(cp->CPNr) + "|" +
+                                          cp->CPName.toStdString());
+                            EXPECT_EQ(data.LoadProducts(dept->DeptID, cp->CPID), 0);
+                            for (int p = 0; p < cp->GetProductCount(); ++p) {
+                                const CProduct* prd = cp->GetProduct(p);
+                                out.push_back("product " + number(prd->i) + "|" +
+                                              prd->c.toStdString() + "|" + prd->d.toStdString() +
+                                              "|" + prd->s.toStdString() + "|" +
+                                              prd->f.toStdString() + "|" + prd->o.toStdString() +
+                                              "|" + number(prd->n) + "|" + number(prd->dq));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    std::filesystem::path folder;
+    laundry::MasterData files;
+};
+
+TEST_F(LaundryFromFilesTest, TheDeviceGetsExactlyTheMasterDataOfTheFiles) {
+    ASSERT_EQ(Mervoctl({QStringLiteral("import"), QStringLiteral("--yes")}), 0)
+        << output.toStdString();
+    const auto expected = FromFiles();
+    // The hospital's seven days and the hotel's, not the care home.
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(OnDevice(), expected);
 }
 
 }  // namespace
