@@ -447,27 +447,8 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
 bool CMainFrame::SwitchTo(int screen, std::uint32_t command, bool refreshDepts, bool importAfter) {
     CScreenView* old = m_view.data();
 
-    if (command == Cmd::Products) {
-        m_doc->LoadPickedProducts();
-        if (old)
-            old->hide();
-        Platform::Ui().softKeyboard(false);
-        if (m_doc->OccYN == u"Y") {
-            if (CDept* dept = m_doc->PickedDept()) {
-                const std::optional<QString> answer =
-                    Platform::Ui().occupancy(dept->DeptName, QString::number(dept->Occ));
-                if (!answer) {
-                    if (old) {
-                        old->show();
-                        old->OnActivateView();
-                    }
-                    return false;
-                }
-                dept->Occ = ParseInt(*answer);
-                m_doc->CustData().SetModified(true);
-            }
-        }
-    }
+    if (old && !old->PrepareSwitch(command))
+        return false;
 
     CScreenView* view = m_views.Create(screen, this, m_doc);
     if (!view) {

@@ -59,6 +59,10 @@ bool CScreenView::AcceptSelection() {
     return false;
 }
 
+bool CScreenView::PrepareSwitch(std::uint32_t) {
+    return true;
+}
+
 bool CScreenView::HandleKey(int) {
     return false;
 }

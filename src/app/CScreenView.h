@@ -64,6 +64,10 @@ public:
     // within itself), false when it is finished and the frame goes back to
     // the department screen.
     virtual bool NextStep();
+    // The old screen's last word before the frame switches away for the
+    // command (the department screen loads the picked CP's products and asks
+    // the occupancy before Products). False keeps this screen.
+    virtual bool PrepareSwitch(std::uint32_t command);
     // Department command on screen 2: true when the selection is valid.
     virtual bool AcceptSelection();
     // A key the frame's own key handling leaves (Return while it does not

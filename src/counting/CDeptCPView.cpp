@@ -522,3 +522,27 @@ bool CDeptCPView::HandleKey(int key) {
     TakeTypedId(true);
     return true;
 }
+
+bool CDeptCPView::PrepareSwitch(std::uint32_t command) {
+    if (command != Cmd::Products)
+        return true;
+    CMervoDoc* doc = GetDocument();
+    doc->LoadPickedProducts();
+    hide();
+    Platform::Ui().softKeyboard(false);
+    if (doc->OccYN != QLatin1String("Y"))
+        return true;
+    CDept* dept = doc->PickedDept();
+    if (!dept)
+        return true;
+    const std::optional<QString> answer =
+        Platform::Ui().occupancy(dept->DeptName, QString::number(dept->Occ));
+    if (!answer) {
+        show();
+        OnActivateView();
+        return false;
+    }
+    dept->Occ = ParseInt(*answer);
+    doc->CustData().SetModified(true);
+    return true;
+}

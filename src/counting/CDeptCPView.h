@@ -42,6 +42,10 @@ public:
     void TakeTypedId(bool fromReturnKey);
     // Return (while it does not advance) takes the typed or scanned ID.
     bool HandleKey(int key) override;
+    // Before Products: the picked CP's products are loaded and, where the
+    // customer works with occupancy, the department's percentage is asked;
+    // Cancel keeps this screen.
+    bool PrepareSwitch(std::uint32_t command) override;
     void ListStep(int delta, std::uint32_t tag) override;
     bool AllDoneCheck() override;
     // Review: shows the route's counts over this screen, read-only.

@@ -171,35 +171,29 @@ TEST_F(FrameTest, WorkflowAsksTheScreensBeforeMoving) {
     EXPECT_EQ(frame.CurrentScreen(), Screen::CustDay);
 }
 
-TEST_F(FrameTest, OccupancyIsAskedBeforeTheProductScreen) {
+// The screen that is left has the last word (the department screen asks
+// the occupancy there; ProdTest covers it): a refusal keeps it shown.
+TEST_F(FrameTest, ScreenThatIsLeftCanKeepItselfBeforeTheSwitch) {
     WriteData(QStringLiteral("7"), {1});
     ASSERT_TRUE(frame.Start());
     frame.OnScreenCommand(Cmd::Start);
     frame.OnScreenCommand(Cmd::Department);
     ASSERT_EQ(frame.CurrentScreen(), Screen::DeptCP);
     CScreenView* deptView = frame.ActiveView();
+    script.calls.clear();
 
-    auto dept = std::make_unique<CDept>();
-    dept->DeptNr = 12;
-    dept->DeptName = QStringLiteral("Ward A");
-    dept->Occ = 80;
-    CDept* ward = doc.CustData().AddDept(std::move(dept));
-    doc.SelDeptNr = 12;
-    doc.OccYN = QStringLiteral("Y");
-
-    device.prompts().occupancyAnswers.push_back(std::nullopt);
+    script.prepared = false;
     frame.OnScreenCommand(Cmd::Products);
     EXPECT_EQ(frame.CurrentScreen(), Screen::DeptCP);
     EXPECT_EQ(frame.ActiveView(), deptView);
     EXPECT_FALSE(deptView->isHidden());
-    ASSERT_EQ(device.prompts().of(QStringLiteral("occupancy")).size(), 1);
 
-    device.prompts().occupancyAnswers.push_back(QStringLiteral("42"));
+    script.prepared = true;
     frame.OnScreenCommand(Cmd::Products);
     EXPECT_EQ(frame.CurrentScreen(), Screen::Allocate);  // Task 1
-    EXPECT_EQ(ward->Occ, 42);
-    EXPECT_TRUE(doc.CustData().IsModified());
-    doc.CustData().SetModified(false);
+    const std::vector<std::pair<int, std::uint32_t>> expected = {
+        {Screen::DeptCP, ScriptedView::HookPrepare}, {Screen::DeptCP, ScriptedView::HookPrepare}};
+    EXPECT_EQ(script.calls, expected);
 }
 
 TEST_F(FrameTest, ScreenThatCannotBeCreatedKeepsTheOldOne) {

@@ -24,6 +24,7 @@ struct ScreenScript {
     bool canLeave = true;
     bool nextStays = false;
     bool accept = true;
+    bool prepared = true;  // PrepareSwitch's answer
     std::vector<std::pair<int, std::uint32_t>> calls;  // (screen, hook id)
     int allDoneChecks = 0;
 };
@@ -38,7 +39,8 @@ public:
         HookAccept,
         HookTypedId,
         HookStep,
-        HookColumns
+        HookColumns,
+        HookPrepare
     };
     ScriptedView(CMainFrame* frame, CMervoDoc* doc, int screen, ScreenScript* script)
         : CScreenView(frame, doc, screen), m_script(script) {}
@@ -50,6 +52,10 @@ public:
     bool NextStep() override {
         Log(HookNext);
         return m_script->nextStays;
+    }
+    bool PrepareSwitch(std::uint32_t) override {
+        Log(HookPrepare);
+        return m_script->prepared;
     }
     bool AcceptSelection() override {
         Log(HookAccept);
