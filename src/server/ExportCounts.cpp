@@ -67,7 +67,8 @@ bool ExportCounts(const ExchangeState& state) {
         Platform::Ui().messageBox(
             ServerText(language, 88),
             language.GetText(u"The counts reached the laundry, but the device could not finish "_s
-                             u"removing them. This is finished at the next start."_s,
+                             u"removing them. If they are still shown, export them again: the "_s
+                             u"laundry does not count them twice."_s,
                              u"1090"_s),
             Prompts::Icon::Exclamation);
     }

@@ -95,7 +95,8 @@ const QHash<QString, QString>& SettingsTexts() {
         {QStringLiteral("1064"), QStringLiteral("Restoring the data files: %1 of %2")},
         {QStringLiteral("1090"),
          QStringLiteral("The counts reached the laundry, but the device could not finish "
-                        "removing them. This is finished at the next start.")},
+                        "removing them. If they are still shown, export them again: the "
+                        "laundry does not count them twice.")},
         {QStringLiteral("1091"), QStringLiteral("The last import could not be put in place "
                                                 "completely. Please import again.")},
     };

@@ -216,6 +216,25 @@ TEST_F(ExportTest, FaultIsKeptAsErrUploadUntilTheNextExportSucceeds) {
     EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Backup_XML\\ErrUpload.xml")));
 }
 
+TEST_F(ExportTest, CountsTheDeviceCannotRemoveAfterwardsAreToldOnceAndSentAgainSafely) {
+    CountRoute();
+    props.ConfirmOrders = QStringLiteral("Y");
+    // The medium turns read-only while the upload is under way: the server
+    // has the counts, the device cannot record or remove them.
+    device.fs().setFaults({.readOnly = true});
+    EXPECT_TRUE(ExportCounts(ExportState()));
+    device.fs().setFaults({});
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(QStringLiteral("Internet Export|The counts reached")));
+    EXPECT_TRUE(WorkingFiles().contains(QStringLiteral("3_1045_R7_3012_40.xml")));
+
+    // Sent again, the laundry answers that it has them; the clean-up follows.
+    server.setAnswer(QStringLiteral("mervoTransferCounts5"), UploadAnswer(6));
+    EXPECT_TRUE(ExportCounts(ExportState()));
+    EXPECT_FALSE(WorkingFiles().contains(QStringLiteral("3_1045_R7_3012_40.xml")));
+    EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\Export.pending")));
+}
+
 TEST_F(ExportTest, RouteKeptOnlyForItsCountsLeavesTheCatalog) {
     CountRoute();
     props.ConfirmOrders = QStringLiteral("Y");
