@@ -1,8 +1,10 @@
 #include "OfficeCommands.h"
 
+#include "CountsOut.h"
 #include "Db.h"
 #include "MasterData.h"
 #include "Schema.h"
+#include "Text.h"
 
 #include <filesystem>
 #include <iostream>
@@ -133,6 +135,78 @@ int RunMasterData(int argc, char** argv) {
         return Fail(path + ": " + e.message + (action == "import" ? "; nothing changed" : ""));
     } catch (const std::exception& e) {
         return Fail(e.what());
+    }
+    return 0;
+}
+
+int RunCounts(int argc, char** argv) {
+    constexpr const char* kUsage =
+        "usage: laundry-server counts export --db FILE [--since TIME] [--format csv|json]\n"
+        "       laundry-server counts confirm|reject --db FILE UPLOAD";
+    const std::string action = argc > 2 ? argv[2] : "";
+    const Words words = ParseWords(argc, argv, 3, {"db", "since", "format"}, {});
+    const bool exporting = action == "export";
+    if ((!exporting && action != "confirm" && action != "reject") || !words.error.empty() ||
+        words.plain.size() != (exporting ? 0u : 1u) ||
+        (!exporting && (words.values.count("since") || words.values.count("format")))) {
+        return Fail((words.error.empty() ? "" : words.error + "\n") + kUsage);
+    }
+    const std::string path = DbPath(words);
+    try {
+        Db db(path, Db::Mode::ReadWrite);
+        CreateSchema(db);
+        if (!exporting) {
+            const auto id = ParseInt(words.plain.front());
+            if (!id) {
+                return Fail("UPLOAD is the number of an upload, not '" + words.plain.front() + "'");
+            }
+            std::string status;
+            Transaction tx(db);
+            const int outcome = DecideUpload(db, *id, action == "confirm", &status);
+            tx.Commit();
+            if (outcome == 404) {
+                return Fail("there is no upload " + words.plain.front());
+            }
+            if (outcome == 409) {
+                return Fail("upload " + words.plain.front() + " is " + status +
+                            "; only an upload sent to be confirmed later can be " + action + "ed");
+            }
+            std::cout << "upload " << *id << " " << status << "\n";
+            return 0;
+        }
+        UploadQuery query;
+        if (words.values.count("since")) {
+            const auto since = ParseSince(words.values.at("since"));
+            if (!since) {
+                return Fail(
+                    "--since wants a day (2026-03-04) or a UTC time "
+                    "(2026-03-04T10:30:00Z)");
+            }
+            query.since = *since;
+        }
+        const std::string format = words.values.count("format") ? words.values.at("format") : "csv";
+        if (format != "csv" && format != "json") {
+            return Fail("--format wants csv or json");
+        }
+        bool first = true;
+        std::cout << (format == "csv" ? CountsCsvHeader() : "{\"uploads\":[");
+        ForEachUpload(db, query, [&](const ReceivedUpload& upload) {
+            if (format == "csv") {
+                std::cout << CountsCsv(upload);
+            } else {
+                std::cout << (first ? "\n" : ",\n") << CountsJson(upload);
+            }
+            first = false;
+        });
+        if (format == "json") {
+            std::cout << "\n]}\n";
+        }
+        std::cout.flush();
+        if (!std::cout) {
+            return Fail("standard output could not be written");
+        }
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
     }
     return 0;
 }

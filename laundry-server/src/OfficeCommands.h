@@ -7,7 +7,10 @@ namespace laundry {
 //   init --db FILE
 //   masterdata import --db FILE [--dry-run] DIR
 //   masterdata export --db FILE DIR
+//   counts export --db FILE [--since TIME] [--format csv|json]
+//   counts confirm|reject --db FILE UPLOAD
 int RunInit(int argc, char** argv);
 int RunMasterData(int argc, char** argv);
+int RunCounts(int argc, char** argv);
 
 }  // namespace laundry

@@ -9,89 +9,106 @@
 
 namespace laundry {
 
+const char* const kUploadHeadSql =
+    "SELECT u.id, u.received_at, u.plant_code, u.pda_code, u.count_date, u.confirmation, "
+    "u.customer_id, u.day_nr, u.route_id, coalesce(u.repeat_of, 0), "
+    "coalesce(c.nr, 0), coalesce(c.name, ''), coalesce(r.code, ''), "
+    "coalesce(r.description, ''), u.decision, u.decided_at "
+    "FROM uploads u LEFT JOIN customers c ON c.id = u.customer_id "
+    "LEFT JOIN routes r ON r.id = u.route_id";
+
+UploadReader::UploadReader(Db& db)
+    : m_depts(db,
+              "SELECT ud.department_id, ud.occ, coalesce(d.name, '') FROM upload_departments ud "
+              "LEFT JOIN departments d ON d.id = ud.department_id WHERE ud.upload_id = ? "
+              "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), ud.department_id"),
+      m_lines(db,
+              "SELECT l.department_id, coalesce(d.name, ''), l.cp_id, coalesce(c.name, ''), "
+              "l.product_id, coalesce(p.code, ''), coalesce(p.description, ''), "
+              "coalesce(p.size, ''), l.order_item, l.entered, l.count, l.norm_level, "
+              "l.order_qty, l.fixed_order, l.allocated, l.sequence_changed, "
+              "coalesce(d.nr, 0), coalesce(c.nr, 0) "
+              "FROM upload_lines l LEFT JOIN departments d ON d.id = l.department_id "
+              "LEFT JOIN cps c ON c.id = l.cp_id LEFT JOIN products p ON p.id = l.product_id "
+              "WHERE l.upload_id = ? "
+              "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), l.department_id, "
+              "coalesce(c.sort, 0), coalesce(c.nr, 0), l.cp_id, l.seq") {}
+
+ReceivedUpload UploadReader::Read(Stmt& head) {
+    ReceivedUpload u;
+    u.id = head.Int(0);
+    u.receivedAt = head.Text(1);
+    u.plant = head.Text(2);
+    u.pda = head.Text(3);
+    u.countDate = head.Text(4);
+    u.confirmation = head.Text(5);
+    u.customerId = head.Int(6);
+    u.dayNr = head.Int(7);
+    u.routeId = head.Int(8);
+    u.repeatOf = head.Int(9);
+    u.customerNr = head.Int(10);
+    u.customerName = head.Text(11);
+    u.routeCode = head.Text(12);
+    u.routeDescription = head.Text(13);
+    u.decision = head.Text(14);
+    u.decidedAt = head.Text(15);
+
+    m_depts.Bind(1, u.id);
+    while (m_depts.Step()) {
+        ReceivedDept d;
+        d.id = m_depts.Int(0);
+        d.occ = m_depts.Int(1);
+        d.name = m_depts.Text(2);
+        u.depts.push_back(std::move(d));
+    }
+    m_depts.Reset();
+
+    m_lines.Bind(1, u.id);
+    while (m_lines.Step()) {
+        ReceivedLine l;
+        l.departmentId = m_lines.Int(0);
+        l.department = m_lines.Text(1);
+        l.cpId = m_lines.Int(2);
+        l.cp = m_lines.Text(3);
+        l.productId = m_lines.Int(4);
+        l.productCode = m_lines.Text(5);
+        l.productDescription = m_lines.Text(6);
+        l.size = m_lines.Text(7);
+        l.orderItem = m_lines.Text(8) == "Y";
+        l.entered = m_lines.Text(9);
+        l.count = m_lines.OptInt(10);
+        l.normLevel = m_lines.OptInt(11);
+        l.order = m_lines.OptInt(12);
+        l.fixedOrder = m_lines.Text(13);
+        l.allocated = m_lines.Int(14);
+        l.sequenceChanged = m_lines.Text(15);
+        l.departmentNr = m_lines.Int(16);
+        l.cpNr = m_lines.Int(17);
+        for (auto& d : u.depts) {
+            // Uploads are checked, but what an older server stored was
+            // not: a total stops at the largest number instead of wrapping.
+            if (d.id == l.departmentId && l.order && *l.order > 0 &&
+                __builtin_add_overflow(d.orderTotal, *l.order, &d.orderTotal)) {
+                d.orderTotal = INT64_MAX;
+            }
+        }
+        u.lines.push_back(std::move(l));
+    }
+    m_lines.Reset();
+    return u;
+}
+
 std::vector<ReceivedUpload> LoadReceived(Db& db) {
     std::vector<ReceivedUpload> uploads;
     db.Exec("BEGIN");  // one snapshot for the uploads and their lines
-    Stmt head(db,
-              "SELECT u.id, u.received_at, u.plant_code, u.pda_code, u.count_date, u.confirmation, "
-              "u.customer_id, u.day_nr, u.route_id, coalesce(u.repeat_of, 0), "
-              "coalesce(c.nr, 0), coalesce(c.name, ''), coalesce(r.code, ''), "
-              "coalesce(r.description, '') "
-              "FROM uploads u LEFT JOIN customers c ON c.id = u.customer_id "
-              "LEFT JOIN routes r ON r.id = u.route_id "
-              "ORDER BY coalesce(c.nr, u.customer_id), r.code, u.route_id, u.count_date, u.id");
-    Stmt depts(db,
-               "SELECT ud.department_id, ud.occ, coalesce(d.name, '') FROM upload_departments ud "
-               "LEFT JOIN departments d ON d.id = ud.department_id WHERE ud.upload_id = ? "
-               "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), ud.department_id");
-    Stmt lines(db,
-               "SELECT l.department_id, coalesce(d.name, ''), l.cp_id, coalesce(c.name, ''), "
-               "l.product_id, coalesce(p.code, ''), coalesce(p.description, ''), "
-               "coalesce(p.size, ''), l.order_item, l.entered, l.count, l.norm_level, "
-               "l.order_qty, l.fixed_order, l.allocated, l.sequence_changed "
-               "FROM upload_lines l LEFT JOIN departments d ON d.id = l.department_id "
-               "LEFT JOIN cps c ON c.id = l.cp_id LEFT JOIN products p ON p.id = l.product_id "
-               "WHERE l.upload_id = ? "
-               "ORDER BY coalesce(d.sort, 0), coalesce(d.nr, 0), l.department_id, "
-               "coalesce(c.sort, 0), coalesce(c.nr, 0), l.cp_id, l.seq");
-    while (head.Step()) {
-        ReceivedUpload u;
-        u.id = head.Int(0);
-        u.receivedAt = head.Text(1);
-        u.plant = head.Text(2);
-        u.pda = head.Text(3);
-        u.countDate = head.Text(4);
-        u.confirmation = head.Text(5);
-        u.customerId = head.Int(6);
-        u.dayNr = head.Int(7);
-        u.routeId = head.Int(8);
-        u.repeatOf = head.Int(9);
-        u.customerNr = head.Int(10);
-        u.customerName = head.Text(11);
-        u.routeCode = head.Text(12);
-        u.routeDescription = head.Text(13);
-
-        depts.Bind(1, u.id);
-        while (depts.Step()) {
-            ReceivedDept d;
-            d.id = depts.Int(0);
-            d.occ = depts.Int(1);
-            d.name = depts.Text(2);
-            u.depts.push_back(std::move(d));
+    {
+        Stmt head(db, std::string(kUploadHeadSql) +
+                          " ORDER BY coalesce(c.nr, u.customer_id), r.code, u.route_id, "
+                          "u.count_date, u.id");
+        UploadReader reader(db);
+        while (head.Step()) {
+            uploads.push_back(reader.Read(head));
         }
-        depts.Reset();
-
-        lines.Bind(1, u.id);
-        while (lines.Step()) {
-            ReceivedLine l;
-            l.departmentId = lines.Int(0);
-            l.department = lines.Text(1);
-            l.cpId = lines.Int(2);
-            l.cp = lines.Text(3);
-            l.productId = lines.Int(4);
-            l.productCode = lines.Text(5);
-            l.productDescription = lines.Text(6);
-            l.size = lines.Text(7);
-            l.orderItem = lines.Text(8) == "Y";
-            l.entered = lines.Text(9);
-            l.count = lines.OptInt(10);
-            l.normLevel = lines.OptInt(11);
-            l.order = lines.OptInt(12);
-            l.fixedOrder = lines.Text(13);
-            l.allocated = lines.Int(14);
-            l.sequenceChanged = lines.Text(15);
-            for (auto& d : u.depts) {
-                // Uploads are checked, but what an older server stored was
-                // not: a total stops at the largest number instead of wrapping.
-                if (d.id == l.departmentId && l.order && *l.order > 0 &&
-                    __builtin_add_overflow(d.orderTotal, *l.order, &d.orderTotal)) {
-                    d.orderTotal = INT64_MAX;
-                }
-            }
-            u.lines.push_back(std::move(l));
-        }
-        lines.Reset();
-        uploads.push_back(std::move(u));
     }
     db.Exec("COMMIT");
     return uploads;
@@ -197,9 +214,9 @@ std::string OrderChart(const ReceivedUpload& u) {
                       "\" role=\"img\" aria-label=\"Order quantities per department\">";
     int y = kTop;
     for (const auto& d : u.depts) {
-        const int width = static_cast<int>(static_cast<double>(kBarWidth) *
-                                           static_cast<double>(d.orderTotal) /
-                                           static_cast<double>(largest));
+        const int width =
+            static_cast<int>(static_cast<double>(kBarWidth) * static_cast<double>(d.orderTotal) /
+                             static_cast<double>(largest));
         svg += "<g class=\"bar\" data-department=\"" + EscapeHtml(Named(d.name, d.id)) +
                "\" data-order=\"" + std::to_string(d.orderTotal) + "\"><title>" +
                EscapeHtml(Named(d.name, d.id)) + "</title>";
@@ -224,6 +241,9 @@ section.upload { background: #fff; border: 1px solid #d5dde2; border-radius: 6px
 section.upload h2 { font-size: 17px; margin: 0 0 4px; }
 .meta { color: #51616b; font-size: 13px; margin: 0 0 10px; }
 .repeat { color: #a4452c; font-weight: bold; }
+.pending { color: #8a5a00; font-weight: bold; }
+.decide form { display: inline; margin-right: 8px; }
+@media print { .decide { display: none; } }
 table { border-collapse: collapse; font-size: 13px; width: 100%; margin-top: 8px; }
 th, td { padding: 4px 8px; border-bottom: 1px solid #e6ebee; text-align: left; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
@@ -256,8 +276,20 @@ std::string RenderPage(const std::vector<ReceivedUpload>& uploads) {
             html += " <span class=\"repeat\">repeat of upload " + std::to_string(u.repeatOf) +
                     "</span>";
         }
-        html += "</p>\n<p class=\"chart-title\">Order quantity per department</p>\n" +
-                OrderChart(u) +
+        if (u.confirmation == "N") {
+            html += u.decision.empty()
+                        ? " <span class=\"pending\">to be confirmed</span>"
+                        : " &middot; " + EscapeHtml(u.decision) + " " + EscapeHtml(u.decidedAt);
+        }
+        html += "</p>\n";
+        if (u.confirmation == "N" && u.decision.empty()) {
+            const std::string action = "/api/uploads/" + std::to_string(u.id) + "/";
+            html += "<div class=\"decide\"><form method=\"post\" action=\"" + action +
+                    "confirm?page=1\"><button>Confirm</button></form><form method=\"post\" "
+                    "action=\"" +
+                    action + "reject?page=1\"><button>Reject</button></form></div>\n";
+        }
+        html += "<p class=\"chart-title\">Order quantity per department</p>\n" + OrderChart(u) +
                 "\n<table><thead><tr><th>Department</th><th>CP</th><th>Code</th><th>Product</th>"
                 "<th class=\"num\">Count</th><th class=\"num\">Norm level</th>"
                 "<th class=\"num\">Order</th><th>Fixed</th></tr></thead><tbody>\n";

@@ -14,6 +14,7 @@ namespace laundry {
 struct ReceivedLine {
     std::string department, cp;
     std::int64_t departmentId = 0, cpId = 0;
+    std::int64_t departmentNr = 0, cpNr = 0;  // 0 when the laundry no longer knows them
     std::string productCode, productDescription, size;
     std::int64_t productId = 0;
     bool orderItem = false;
@@ -36,12 +37,29 @@ struct ReceivedUpload {
     std::int64_t customerNr = 0, customerId = 0, dayNr = 0, routeId = 0;
     std::string customerName, routeCode, routeDescription;
     std::int64_t repeatOf = 0;
+    // The office's decision on an upload sent with "N": "", "confirmed" or
+    // "rejected", and when it was taken.
+    std::string decision, decidedAt;
     std::vector<ReceivedDept> depts;
     std::vector<ReceivedLine> lines;
 };
 
 // Every upload, ordered by customer, route, count date and arrival.
 std::vector<ReceivedUpload> LoadReceived(Db& db);
+
+// The head of an upload as UploadReader::Read takes it: append WHERE and
+// ORDER BY clauses over the uploads u.
+extern const char* const kUploadHeadSql;
+
+// Reads uploads whole (head, departments, lines) from a head statement.
+class UploadReader {
+public:
+    explicit UploadReader(Db& db);
+    ReceivedUpload Read(Stmt& head);
+
+private:
+    Stmt m_depts, m_lines;
+};
 
 // "20260304" as 2026-03-04; other texts unchanged.
 std::string FormatCountDate(const std::string& countDate);

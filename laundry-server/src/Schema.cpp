@@ -135,9 +135,17 @@ CREATE TABLE pda_customers(
     PRIMARY KEY(plant_code, pda_code, customer_id));
 )SQL";
 
+// Migration 3: the office's decision on an upload sent with confirmation
+// "N" (to be confirmed later): '' undecided, 'confirmed' or 'rejected'.
+constexpr const char* kSchema3 = R"SQL(
+ALTER TABLE uploads ADD COLUMN decision TEXT NOT NULL DEFAULT '';
+ALTER TABLE uploads ADD COLUMN decided_at TEXT NOT NULL DEFAULT '';
+CREATE INDEX uploads_received ON uploads(received_at, id);
+)SQL";
+
 // Applied in order; a database's PRAGMA user_version is the number of
 // migrations it holds. Append only: a released migration never changes.
-constexpr const char* kMigrations[] = {kSchema1, kSchema2};
+constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3};
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 int UserVersion(Db& db) {

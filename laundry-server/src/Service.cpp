@@ -1,5 +1,6 @@
 #include "Service.h"
 
+#include "CountsOut.h"
 #include "Db.h"
 #include "Received.h"
 #include "RequestLog.h"
@@ -173,10 +174,13 @@ struct Service::Impl {
         if ((method == "GET" || method == "HEAD") && url == "/") {
             return Page(connection, request);
         }
+        if (url.rfind("/api/", 0) == 0) {
+            return Api(connection, request, method, url);
+        }
         const std::string what = std::string(method) + " " + std::string(url);
         const unsigned status = url == EndpointPath() || url == "/" ? 405 : 404;
-        const std::string text = std::to_string(status) + " for " + what +
-                                 "; the service is at " + EndpointPath() + "\n";
+        const std::string text = std::to_string(status) + " for " + what + "; the service is at " +
+                                 EndpointPath() + "\n";
         Log("unanswered", "", "", std::to_string(status) + " " + what, "", 0, text.size(),
             request.start);
         return QueueText(connection, status, text, kText);
@@ -195,6 +199,108 @@ struct Service::Impl {
         }
     }
 
+    // The office's interface: GET /api/uploads?since=TIME[&after=ID][&limit=N]
+    // and POST /api/uploads/ID/confirm or /reject (with ?page=1 from the
+    // page's buttons, answered by going back to the page).
+    MHD_Result Api(MHD_Connection* connection, Request& request, std::string_view method,
+                   std::string_view url) {
+        constexpr const char* kJson = "application/json; charset=utf-8";
+        auto answer = [&](unsigned status, const std::string& json, const std::string& detail) {
+            Log("api", "", "", std::to_string(status),
+                std::string(method) + " " + std::string(url) + (detail.empty() ? "" : " " + detail),
+                0, json.size(), request.start);
+            return QueueText(connection, status, json + "\n", kJson);
+        };
+        auto error = [&](unsigned status, const std::string& message) {
+            return answer(status, "{\"error\":" + JsonText(message) + "}", message);
+        };
+        auto argument = [&](const char* name) {
+            const char* value =
+                MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        };
+        try {
+            if (url == "/api/uploads") {
+                if (method != "GET" && method != "HEAD") {
+                    return error(405, "GET only");
+                }
+                UploadQuery query;
+                const auto since = ParseSince(argument("since").value_or("0000-01-01"));
+                const auto after = ParseInt(argument("after").value_or("0"));
+                const auto limit = ParseInt(argument("limit").value_or("200"));
+                if (!since || !after || *after < 0 || !limit || *limit < 1 || *limit > 1000) {
+                    return error(400,
+                                 "since wants a day (2026-03-04) or a UTC time "
+                                 "(2026-03-04T10:30:00Z), after an upload id, limit 1 to 1000");
+                }
+                query.since = *since;
+                query.afterId = *after;
+                query.limit = static_cast<std::size_t>(*limit);
+                // A page at a time, so an answer stays small whatever the
+                // history holds; "next" asks for the page after it.
+                std::string json = "{\"uploads\":[";
+                std::int64_t last = 0;
+                const std::size_t count = storage->Read([&](Db& db) {
+                    return ForEachUpload(db, query, [&](const ReceivedUpload& upload) {
+                        json += (last ? ",\n" : "\n") + CountsJson(upload);
+                        last = upload.id;
+                    });
+                });
+                json += "\n],\"next\":";
+                json += count == query.limit ? JsonText("/api/uploads?since=" + query.since +
+                                                        "&after=" + std::to_string(last) +
+                                                        "&limit=" + std::to_string(count))
+                                             : "null";
+                return answer(200, json + "}", "");
+            }
+            const std::string_view prefix = "/api/uploads/";
+            const size_t slash = url.find('/', prefix.size());
+            const auto id = url.rfind(prefix, 0) == 0 && slash != std::string_view::npos
+                                ? ParseInt(url.substr(prefix.size(), slash - prefix.size()))
+                                : std::nullopt;
+            const std::string_view action =
+                slash == std::string_view::npos ? "" : url.substr(slash + 1);
+            if (!id || (action != "confirm" && action != "reject")) {
+                return error(404, "no such resource");
+            }
+            if (method != "POST") {
+                return error(405, "POST only");
+            }
+            // A page elsewhere must not decide for the office through its
+            // browser: a cross-site form carries a foreign Origin.
+            const std::string origin = Header(connection, "Origin");
+            if (!origin.empty() && origin != "http://" + Header(connection, "Host")) {
+                return error(403, "a request from another site");
+            }
+            std::string status;
+            const int outcome = storage->Write(
+                [&](Db& db) { return DecideUpload(db, *id, action == "confirm", &status); });
+            if (outcome == 404) {
+                return error(404, "no upload " + std::to_string(*id));
+            }
+            if (outcome == 409) {
+                return error(409, "upload " + std::to_string(*id) + " is " + status);
+            }
+            if (argument("page")) {
+                MHD_Response* response =
+                    MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+                if (!response) {
+                    return MHD_NO;
+                }
+                MHD_add_response_header(response, "Location", "/");
+                Log("api", "", "", "303", std::string(url) + " " + status, 0, 0, request.start);
+                return Queue(connection, 303, response, kText, false);
+            }
+            return answer(
+                200, "{\"id\":" + std::to_string(*id) + ",\"status\":" + JsonText(status) + "}",
+                status);
+        } catch (const DbError& e) {
+            const std::string text = "{\"error\":\"the laundry database is not available\"}";
+            Log("api", "", "", "503", e.message, 0, text.size(), request.start);
+            return QueueText(connection, 503, text + "\n", kJson);
+        }
+    }
+
     // A piece of a body; false when the connection is to be dropped.
     MHD_Result Take(MHD_Connection* connection, Request& request, const char* data,
                     std::size_t size) {
@@ -205,8 +311,7 @@ struct Service::Impl {
             return Refuse(connection, request, 413, "request too large");
         }
         request.body.append(data, size);
-        const double seconds =
-            std::chrono::duration<double>(Clock::now() - request.start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - request.start).count();
         if (seconds > options.requestDeadlineSec) {
             return Refuse(connection, request, 408, "request took too long");
         }
@@ -252,9 +357,8 @@ struct Service::Impl {
     }
 
     static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url,
-                                const char* method, const char* /*version*/,
-                                const char* uploadData, std::size_t* uploadDataSize,
-                                void** context) {
+                                const char* method, const char* /*version*/, const char* uploadData,
+                                std::size_t* uploadDataSize, void** context) {
         auto* self = static_cast<Impl*>(cls);
         auto* request = static_cast<Request*>(*context);
         if (!request) {
@@ -296,7 +400,8 @@ struct Service::Impl {
         auto* self = static_cast<Impl*>(cls);
         std::lock_guard lock(self->watchMutex);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            const auto* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             if (info) {
                 self->watched[connection] =
                     Watched{info->connect_fd, Clock::now(), true, PeerAddress(connection)};
@@ -361,7 +466,8 @@ struct Service::Impl {
             db.Exec("BEGIN IMMEDIATE");
             db.Exec("ROLLBACK");
             if (check.Int(0) == 0) {
-                *error = options.dbPath + " holds no plant; load its master data first (masterdata import)";
+                *error = options.dbPath +
+                         " holds no plant; load its master data first (masterdata import)";
                 return false;
             }
         } catch (const DbError& e) {
@@ -403,12 +509,10 @@ struct Service::Impl {
             flags, static_cast<std::uint16_t>(options.port), nullptr, nullptr, &OnRequest, this,
             MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
             MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options.readTimeoutSec),
-            MHD_OPTION_CONNECTION_LIMIT, options.maxConnections,
-            MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.maxConnectionsPerAddress,
-            MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
-            MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, this,
-            MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, this,
-            MHD_OPTION_THREAD_STACK_SIZE, static_cast<std::size_t>(1) << 20,
+            MHD_OPTION_CONNECTION_LIMIT, options.maxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+            options.maxConnectionsPerAddress, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
+            MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+            &OnConnection, this, MHD_OPTION_THREAD_STACK_SIZE, static_cast<std::size_t>(1) << 20,
             MHD_OPTION_END);
         if (!daemon) {
             *error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
@@ -438,8 +542,8 @@ bool Service::Start(std::string* error) {
         return false;
     }
     try {
-        m->storage = std::make_unique<Storage>(StorageOptions{
-            m->options.dbPath, m->options.busyTimeoutMs, m->options.sqliteVfs});
+        m->storage = std::make_unique<Storage>(
+            StorageOptions{m->options.dbPath, m->options.busyTimeoutMs, m->options.sqliteVfs});
     } catch (const DbError& e) {
         *error = e.message;
         return false;

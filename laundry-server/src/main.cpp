@@ -4,6 +4,8 @@
 //   laundry-server init --db FILE
 //   laundry-server masterdata import --db FILE [--dry-run] DIR
 //   laundry-server masterdata export --db FILE DIR
+//   laundry-server counts export --db FILE [--since TIME] [--format csv|json]
+//   laundry-server counts confirm|reject --db FILE UPLOAD
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
 //   laundry-server --version
@@ -18,8 +20,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -40,6 +42,8 @@ constexpr const char* kUsage =
     "  laundry-server init --db FILE\n"
     "  laundry-server masterdata import --db FILE [--dry-run] DIR\n"
     "  laundry-server masterdata export --db FILE DIR\n"
+    "  laundry-server counts export --db FILE [--since TIME] [--format csv|json]\n"
+    "  laundry-server counts confirm|reject --db FILE UPLOAD\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
     "  laundry-server --version\n"
@@ -158,11 +162,11 @@ int Report(int argc, char** argv) {
 }
 
 int Serve(int argc, char** argv) {
-    Args args = ParseArgs(argc, argv,
-                          {"db", "host", "port", "path", "max-request-mib", "read-timeout",
-                           "header-timeout", "min-body-rate", "max-connections",
-                           "max-connections-per-address", "log", "log-max-mib"},
-                          {});
+    Args args = ParseArgs(
+        argc, argv,
+        {"db", "host", "port", "path", "max-request-mib", "read-timeout", "header-timeout",
+         "min-body-rate", "max-connections", "max-connections-per-address", "log", "log-max-mib"},
+        {});
     ServiceOptions options;
     const auto port = args.Number("port", 8080, 0, 65535);
     const auto mib = args.Number("max-request-mib", 16, 1, 4096);
@@ -222,9 +226,9 @@ int Serve(int argc, char** argv) {
     std::cout << "laundry-server: serving " << options.dbPath << " at http://" << options.host
               << ":" << service.Port() << service.EndpointPath() << "?WSDL, page at http://"
               << options.host << ":" << service.Port() << "/; requests logged "
-              << (options.logSink ? "to " + logPath
-                                  : std::string(logPath.empty() ? "to the journal"
-                                                                : "to standard output"))
+              << (options.logSink
+                      ? "to " + logPath
+                      : std::string(logPath.empty() ? "to the journal" : "to standard output"))
               << std::endl;
     int received = 0;
     sigwait(&signals, &received);
@@ -249,6 +253,9 @@ int main(int argc, char** argv) {
     }
     if (command == "masterdata") {
         return RunMasterData(argc, argv);
+    }
+    if (command == "counts") {
+        return RunCounts(argc, argv);
     }
     if (command == "seed") {
         return Seed(argc, argv);

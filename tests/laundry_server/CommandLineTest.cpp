@@ -1,35 +1,10 @@
 // The laundry-server commands as a script runs them.
 #include "LaundryTestSupport.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 
 namespace laundry::test {
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    std::string out;
-};
-
-// Standard output, and standard error too unless withErrors is false.
-CommandRun Command(const std::string& arguments, bool withErrors = true) {
-    CommandRun run;
-    const std::string command = std::string("'") + LAUNDRY_SERVER_PATH + "' " + arguments +
-                                (withErrors ? " 2>&1" : " 2>/dev/null");
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            run.out.append(buffer, n);
-        }
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return run;
-}
 
 TEST(CommandLineTest, SeedPrintsTheCodesADeviceNeedsAndReportShowsUploads) {
     TempDir dir;

@@ -1,5 +1,7 @@
 #include "LaundryTestSupport.h"
 
+#include <sys/wait.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -262,6 +264,22 @@ std::string UploadRequest(const UploadLines& upload) {
                     Element("String_1", upload.plant) + Element("String_2", upload.pda) +
                         Element("String_3", "7.03") + Element("String_4", upload.confirmation) +
                         "<Upload_5>" + up + "</Upload_5>");
+}
+
+CommandRun Command(const std::string& arguments, bool withErrors) {
+    CommandRun run;
+    const std::string command = std::string("'") + LAUNDRY_SERVER_PATH + "' " + arguments +
+                                (withErrors ? " 2>&1" : " 2>/dev/null");
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            run.out.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
 }
 
 UploadLines HospitalCount() {

@@ -69,6 +69,15 @@ public:
     static constexpr const char* kVfs = "gated";
 };
 
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+// Runs the laundry-server program with the arguments (shell words) and
+// returns its exit status and standard output, with standard error too
+// unless withErrors is false.
+CommandRun Command(const std::string& arguments, bool withErrors = true);
+
 // The device's request texts, built the way the handheld builds them.
 std::string HandshakeRequest();
 std::string DownloadRequest(const std::string& plant, const std::string& pda);
