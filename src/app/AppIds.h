@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "app/DataCheck.h"
 
 #include <cstdint>
 
 // Numbers the frame, the command tables and the screens share.
-
-// The application version the data files are checked against.
-inline QString AppVersion() {
-    return QStringLiteral("7.03");
-}
 
 // Screen numbers: the frame always shows exactly one of these.
 namespace Screen {

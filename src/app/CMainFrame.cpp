@@ -285,11 +285,9 @@ void CMainFrame::RouteCommand(std::uint32_t command) {
 bool CMainFrame::StartRoute(int* target) {
     if (m_doc->ReplType > 999)
         return false;
-    if (m_doc->ReplType == 999) {
-        auto* start = qobject_cast<CMervoFormView*>(m_view.data());
-        if (!start || !start->CheckData())
-            return false;
-    }
+    // The start screen runs the data check before the first Start.
+    if (m_doc->ReplType == 999 && !(m_view && m_view->PrepareSwitch(Cmd::Start)))
+        return false;
     *target = m_doc->ReplType == 3 ? Screen::TaskSelection : Screen::CustDay;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/CMervoDoc.h"
 
+#include "app/DataCheck.h"
+
 #include "config/Log.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
@@ -121,12 +123,7 @@ QString CMervoDoc::CountsNotSavedText() const {
 }
 
 void CMervoDoc::TellDamagedFile(const QString& fileName) {
-    Platform::Ui().messageBox(
-        Text(1056, QStringLiteral("Damaged file")),
-        Text(1057, QStringLiteral("The file %1 is damaged and cannot be read.")).arg(fileName) +
-            QLatin1Char('\n') +
-            Text(1058, QStringLiteral("It has been left as it is. Please import the data again.")),
-        Prompts::Icon::Exclamation);
+    ::TellDamagedFile(LangTable, fileName);
 }
 
 void CMervoDoc::OnStoreNotice(int kind, const QStringList& files, bool productsFile,

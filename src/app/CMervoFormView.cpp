@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
+#include "app/DataCheck.h"
 #include "config/Log.h"
 #include "config/Properties.h"
 #include "config/ShippedLanguages.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -200,15 +202,15 @@ void CMervoFormView::OnImport() {
 bool CMervoFormView::LoadPlantDetails() {
     CMervoDoc* doc = GetDocument();
     doc->ReplType = 999;  // the next Start runs the data check again
+    const bool read =
+        LoadPlantConfig(doc->PlantConfig(), doc->Props.Storagelocation, RestoreProgressShown());
+    ShowPlantDetails(read);
+    return read;
+}
 
-    const QString prefix = doc->Prefix();
-    if (!HasXmlFiles(WorkingFolder(prefix)))
-        RestoreDataFolder(prefix);
-
-    CPlantConfig& plant = doc->PlantConfig();
-    plant.SetStoragePrefix(doc->Props.Storagelocation);
-    const bool read = plant.LoadConfig() == 0;
+void CMervoFormView::ShowPlantDetails(bool read) {
     if (read) {
+        const CPlantConfig& plant = GetDocument()->PlantConfig();
         m_version = AppVersion();
         m_plantName = EscapeAmpersands(plant.GetPlantName());
         m_plantAddress = EscapeAmpersands(plant.GetPlantAddress());
@@ -217,110 +219,51 @@ bool CMervoFormView::LoadPlantDetails() {
                              QLatin1Char(' ') + plant.GetPlantZip());
     }
     UpdateData();
-    return read;
 }
 
-void CMervoFormView::RestoreDataFolder(const QString& prefix) {
-    WaitCursor wait(Platform::Ui());
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
-    CopyFileSet(BackupFolder(prefix), WorkingFolder(prefix), false, [&](int done, int total) {
-        // Every 64 files is often enough for the eye and cheap for the copy.
-        if ((done % 64 != 0 && done != total) || clock.elapsed() < m_progressDelayMs)
+RestoreProgress CMervoFormView::RestoreProgressShown() {
+    // A restore of the data folder shows its progress once it takes a while;
+    // every 64 files is often enough for the eye and cheap for the copy.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [this, clock](int done, int total) {
+        if ((done % 64 != 0 && done != total) || clock->elapsed() < m_progressDelayMs)
             return;
-        shown = true;
         m_progressLine->setText(
             GetDocument()
                 ->Text(1064, QStringLiteral("Restoring the data files: %1 of %2"))
                 .arg(done)
                 .arg(total));
-        m_progressLine->show();
+        m_progressLine->setVisible(done != total);
         m_progressLine->raise();
         // Painted now: the copy keeps the event loop waiting until it is done.
         m_progressLine->repaint();
-    });
-    if (shown)
-        m_progressLine->hide();
-}
-
-bool CMervoFormView::CheckDataVersion() {
-    CMervoDoc* doc = GetDocument();
-    const QString fileVersion = EscapeAmpersands(doc->PlantConfig().GetFileVersion());
-    if (fileVersion == AppVersion())
-        return true;
-    // Only the whole-number part has to agree; text that is no number reads as 0.
-    if (TruncateToInt(ParseNumber(fileVersion)) == TruncateToInt(ParseNumber(AppVersion())))
-        return true;
-    const QString text =
-        doc->Text(QStringLiteral("17"),
-                  QStringLiteral("Error Starting Application: version mistmach.")) +
-        QLatin1Char('\n') +
-        doc->Text(QStringLiteral("18"), QStringLiteral("Application version = ")) + AppVersion() +
-        QLatin1Char('\n') + doc->Text(QStringLiteral("19"), QStringLiteral("XML Data version = ")) +
-        fileVersion;
-    Platform::Ui().messageBox(doc->Text(QStringLiteral("20"), QStringLiteral("Abort Application")),
-                              text, Prompts::Icon::Stop);
-    return false;
-}
-
-bool CMervoFormView::CheckCatalog() {
-    CMervoDoc* doc = GetDocument();
-    CCatalog& working = doc->Catalog();
-    CCatalog& second = doc->SecondCatalog();
-    working.SetStoragePrefix(doc->Props.Storagelocation);
-    second.SetStoragePrefix(doc->Props.Storagelocation);
-
-    second.LoadBackupCatalog();
-    const int replType = working.LoadCatalog();
-    doc->ReplType = replType;
-    doc->Task = replType;
-
-    // A fresh download replaces the catalog, but a route exported earlier
-    // keeps its export date, and a route whose counts are still on the device
-    // stays selectable (marked for deletion by its export).
-    const bool changed = working.GetCount() > 0 && second.GetCount() > 0 &&
-                         KeepLocalRoutes(working, second, WorkingFolder(doc->Prefix()));
-    if (changed) {
-        second.SaveCatalog(second.WorkingPath());
-        working.CopyFrom(second);
-    }
-    second.RemoveAll();
-    doc->DayNr = 0;
-    doc->CustNr = 0;
-    return working.GetCount() > 0;
-}
-
-void CMervoFormView::ShowNoDataMessage() {
-    CMervoDoc* doc = GetDocument();
-    Platform::Ui().messageBox(
-        doc->Text(QStringLiteral("72"), QStringLiteral("Error data files")),
-        doc->Text(QStringLiteral("70"), QStringLiteral("No data available.")) + QLatin1Char('\n') +
-            doc->Text(QStringLiteral("71"), QStringLiteral("Please import files first!")),
-        Prompts::Icon::Exclamation);
+    };
 }
 
 bool CMervoFormView::CheckData() {
     CMervoDoc* doc = GetDocument();
-    if (!LoadPlantDetails()) {
-        if (doc->PlantConfig().IsDamaged())
-            doc->TellDamagedFile(QStringLiteral("Config.xml"));
-        else
-            ShowNoDataMessage();
+    doc->ReplType = 999;
+    const DataCheckResult result =
+        RunDataCheck(doc->PlantConfig(), doc->Catalog(), doc->SecondCatalog(),
+                     doc->Props.Storagelocation, RestoreProgressShown());
+    ShowPlantDetails(result.outcome != DataCheckResult::NoData &&
+                     result.outcome != DataCheckResult::DamagedConfig);
+    if (result.outcome != DataCheckResult::Passed) {
+        TellDataCheckFailure(result.outcome, doc->LangTable, doc->PlantConfig().GetFileVersion());
         return false;
     }
-    if (!CheckDataVersion())
-        return false;
-    if (!CheckCatalog()) {
-        // The catalog's answer (no file, no route) would let the next Start
-        // through to an empty customer screen: the check has not passed yet.
-        doc->ReplType = 999;
-        if (!doc->Catalog().DamagedFile().isEmpty())
-            doc->TellDamagedFile(QStringLiteral("Catalog.xml"));
-        else
-            ShowNoDataMessage();
-        return false;
-    }
+    doc->ReplType = result.replType;
+    doc->Task = result.replType;
+    doc->DayNr = 0;
+    doc->CustNr = 0;
+    return true;
+}
+
+bool CMervoFormView::PrepareSwitch(std::uint32_t command) {
+    // Start runs the data check until it passes.
+    if (command == Cmd::Start && GetDocument()->ReplType == 999)
+        return CheckData();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CScreenView.h"
+#include "app/DataCheck.h"
 #include "app/ViewRegistry.h"
 
 #include <QString>
@@ -34,17 +35,15 @@ public:
 
     void OnActivateView() override;
 
-    // The data check before the first Start: plant details, data version,
-    // catalog. Shows its own message on failure.
+    // The data check before the first Start (DataCheck.h): plant details,
+    // data version, catalog. Shows its own message on failure; on success
+    // the catalog's replenishment type decides the task.
     bool CheckData();
     // Restores the data folder from the backup folder when it holds no XML
     // file, reads the plant configuration and shows it. True when read.
     bool LoadPlantDetails();
-    // True when the data's whole version number matches the application's.
-    bool CheckDataVersion();
-    // Loads the catalog, keeping exported dates and routes whose counts are
-    // still on the device; true when it holds a customer.
-    bool CheckCatalog();
+    // Start from this screen: the data check while it has not passed.
+    bool PrepareSwitch(std::uint32_t command) override;
 
     // How long a restore of the data folder runs before the status line
     // shows its progress.
@@ -58,15 +57,14 @@ public:
     const QLabel* ProgressLine() const { return m_progressLine; }
 
 private:
+    void ShowPlantDetails(bool read);
+    // Shows the progress of a restore of the data folder in the status line.
+    RestoreProgress RestoreProgressShown();
     void OnStart();
     void OnSettings();
     void OnImport();
     // Moves the member strings into the controls.
     void UpdateData();
-    void ShowNoDataMessage();
-    // Copies the backup folder into the empty data folder, with the wait
-    // cursor and, past the progress delay, a progress line.
-    void RestoreDataFolder(const QString& prefix);
 
     bool m_firstActivation = true;
     int m_progressDelayMs = 500;

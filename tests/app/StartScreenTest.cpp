@@ -1,6 +1,8 @@
 #include "app/FrameTestShell.h"
 
 #include "app/CMervoFormView.h"
+#include "app/DataCheck.h"
+#include "store/CPlantConfig.h"
 #include "config/Properties.h"
 #include "store/CCatalog.h"
 
@@ -116,12 +118,12 @@ TEST_F(StartScreenTest, OnlyTheWholeVersionNumberHasToMatch) {
         device.prompts().clear();
         device.write(kWorkingConfig, ConfigXml(c.version));
         ASSERT_TRUE(StartView()->LoadPlantDetails());
-        EXPECT_EQ(StartView()->CheckDataVersion(), c.passes) << c.version;
-        const auto shown = device.prompts().of(QStringLiteral("message"));
-        if (c.passes) {
-            EXPECT_TRUE(shown.isEmpty()) << c.version;
+        EXPECT_EQ(DataVersionMatches(doc.PlantConfig().GetFileVersion()), c.passes) << c.version;
+        if (c.passes)
             continue;
-        }
+        // The check stops at the version and says why.
+        EXPECT_FALSE(StartView()->CheckData());
+        const auto shown = device.prompts().of(QStringLiteral("message"));
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].caption, QStringLiteral("Abort Application"));
         EXPECT_EQ(shown[0].icon, Prompts::Icon::Stop);

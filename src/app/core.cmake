@@ -1,0 +1,3 @@
+list(APPEND MERVO_CORE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DataCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataCheck.h)
