@@ -69,6 +69,14 @@ std::optional<QByteArray> ToDeviceXml(const QString& text) {
     return out;
 }
 
+std::optional<QByteArray> Utf8ToDeviceXml(QByteArrayView utf8) {
+    for (const char c : utf8) {
+        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+            return ToDeviceXml(QString::fromUtf8(utf8));
+    }
+    return utf8.toByteArray();
+}
+
 std::optional<QByteArray> ToDevicePlain(const QString& text) {
     if (!AllPlain(text))
         return std::nullopt;

@@ -17,6 +17,9 @@ QByteArray ToDeviceBytes(const QString& text);
 // when the text holds a NUL or an unpaired surrogate, which no XML file can
 // carry.
 std::optional<QByteArray> ToDeviceXml(const QString& text);
+// The same for UTF-8 text; plain ASCII, by far the common case, is taken as
+// it is.
+std::optional<QByteArray> Utf8ToDeviceXml(QByteArrayView utf8);
 // Bytes of a plain text file (properties, language texts), where a
 // reference would be read as text: nothing when a character lies outside
 // the code page or is a NUL.

@@ -12,6 +12,8 @@
 #include "store/IncomingDataSet.h"
 #include "store/TextUtil.h"
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -90,15 +92,21 @@ bool VisitReferencedArray(const CSoapBody& body, const XmlNode& element, const Q
     return !broken && VisitArray(body, array, visit);
 }
 
-QString ProductFileText(double deptId, double cpId, const QString& products) {
-    return u"<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\""_s
-           u" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""_s
-           u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""_s
-           u" xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:ns0=\"urn:Orvik\""_s
-           u" env:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"_s
-           u"<DeptID>"_s +
-           FormatNumber(deptId, 0) + u"</DeptID>\r\n<CPID>"_s + FormatNumber(cpId, 0) +
-           u"</CPID>\r\n\t<Prds>"_s + products + u"\r\n\t</Prds>\r\n</env:Envelope>"_s;
+// A CP product file of the backup set, in the device's code page; nothing
+// when the products hold a character no data file can hold.
+std::optional<QByteArray> ProductFileBytes(double deptId, double cpId, const QByteArray& products) {
+    const std::optional<QByteArray> body = Utf8ToDeviceXml(products);
+    if (!body)
+        return std::nullopt;
+    return "<env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+           " xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:ns0=\"urn:Orvik\""
+           " env:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+           "<DeptID>" +
+           FormatNumber(deptId, 0).toLatin1() + "</DeptID>\r\n<CPID>" +
+           FormatNumber(cpId, 0).toLatin1() + "</CPID>\r\n\t<Prds>" + *body +
+           "\r\n\t</Prds>\r\n</env:Envelope>";
 }
 
 }  // namespace
@@ -106,6 +114,14 @@ QString ProductFileText(double deptId, double cpId, const QString& products) {
 
 bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int first, int last,
                      QString* products) {
+    QByteArray bytes;
+    const bool found = ExtractProductBytes(cursor, storageLocation, first, last, &bytes);
+    *products = QString::fromUtf8(bytes);
+    return found;
+}
+
+bool ExtractProductBytes(ProductCursor& cursor, const QString& storageLocation, int first,
+                         int last, QByteArray* products) {
     products->clear();
     if (!cursor.file) {
         cursor.file = std::make_unique<QFile>(
@@ -144,8 +160,7 @@ bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int 
             const qsizetype closeAt = pending.indexOf(close, searchFrom);
             if (closeAt >= 0) {
                 const qsizetype stop = closeAt + close.size();
-                *products =
-                    QString::fromUtf8(QByteArrayView(pending).sliced(startAt, stop - startAt));
+                *products = pending.sliced(startAt, stop - startAt);
                 consumed = stop;
                 return true;
             }
@@ -233,7 +248,7 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
             const XmlNode prds = Resolve(body, Child(cpNode, u"prds"_s), &broken);
             if (broken)
                 return false;
-            QString products;
+            QByteArray products;
             int count = 0;
             pugi::xml_node first;
             for (pugi::xml_node c = prds.Raw().first_child(); c; c = c.next_sibling()) {
@@ -245,15 +260,21 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
             }
             if (count > 0) {
                 const int firstId = ReferenceNumber(XmlNode(prds.Document(), first));
-                if (firstId < 0 || !ExtractProducts(cursor, storageLocation, firstId,
-                                                    firstId + count - 1, &products)) {
+                if (firstId < 0 || !ExtractProductBytes(cursor, storageLocation, firstId,
+                                                        firstId + count - 1, &products)) {
                     Log(storageLocation,
                         u"Download: products of CP %1 not found in the download file"_s.arg(
                             FormatNumber(added.CPID, 0)));
                     return false;
                 }
             }
-            return set.Write(productsName, ProductFileText(dept->DeptID, added.CPID, products));
+            const std::optional<QByteArray> file =
+                ProductFileBytes(dept->DeptID, added.CPID, products);
+            if (!file) {
+                Log(storageLocation, productsName + u": a character no data file can hold"_s);
+                return false;
+            }
+            return set.WriteBytes(productsName, *file);
         });
     });
     if (!ok)

@@ -61,3 +61,6 @@ bool WriteCustomerFilesFromResponse(const CSoapBody& body, int customerPos, int 
 // cannot be read) before the range is complete.
 bool ExtractProducts(ProductCursor& cursor, const QString& storageLocation, int first, int last,
                      QString* products);
+// The same range as the file holds it (UTF-8), without decoding.
+bool ExtractProductBytes(ProductCursor& cursor, const QString& storageLocation, int first,
+                         int last, QByteArray* products);

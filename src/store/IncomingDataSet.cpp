@@ -88,14 +88,18 @@ bool CIncomingDataSet::Write(const QString& name, const QString& text) {
         Log(u"Import: "_s + name + u" holds a character no data file can hold"_s);
         return false;
     }
+    return WriteBytes(name, *bytes);
+}
+
+bool CIncomingDataSet::WriteBytes(const QString& name, const QByteArray& bytes) {
     // The readers would see a file that does not parse as empty data.
     pugi::xml_document check;
-    if (!check.load_buffer(bytes->constData(), static_cast<size_t>(bytes->size()),
+    if (!check.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
                            pugi::parse_minimal, pugi::encoding_utf8)) {
         Log(u"Import: "_s + name + u" would not be readable; the download is refused"_s);
         return false;
     }
-    if (!Platform::Fs().writeStaged(Folder() + name, *bytes)) {
+    if (!Platform::Fs().writeStaged(Folder() + name, bytes)) {
         Log(u"Import: could not write "_s + name);
         return false;
     }

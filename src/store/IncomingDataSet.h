@@ -25,6 +25,8 @@ public:
     // parse: a file the program could not read back fails the import. False,
     // logged, when it does not or cannot be written.
     bool Write(const QString& name, const QString& text);
+    // The same for a file already in the device's code page.
+    bool WriteBytes(const QString& name, const QByteArray& bytes);
     // Makes the set durable and commits it; from then on the switch-over is
     // finished, here or at the next start. deleteExisting: the working
     // folder's files go too. False, logged, when it could not be committed:

@@ -236,6 +236,8 @@ TEST(CodePage, NeverCutsACharacterToItsLowByte) {
     EXPECT_EQ(ToDeviceBytes(text), QByteArray("A\xe9?????"));
     // Data files: references the readers decode; plain files refuse.
     EXPECT_EQ(ToDeviceXml(text), QByteArray("A\xe9&#256;&#321;&#19968;&#128512;"));
+    EXPECT_EQ(Utf8ToDeviceXml(text.toUtf8()), ToDeviceXml(text));
+    EXPECT_EQ(Utf8ToDeviceXml("<a>plain</a>"), QByteArray("<a>plain</a>"));
     EXPECT_FALSE(ToDevicePlain(text));
     EXPECT_FALSE(ToDeviceXml(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
     EXPECT_FALSE(ToDeviceXml(QString(QChar(0xD800))));
