@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace laundry {
@@ -243,7 +244,19 @@ section.upload h2 { font-size: 17px; margin: 0 0 4px; }
 .repeat { color: #a4452c; font-weight: bold; }
 .pending { color: #8a5a00; font-weight: bold; }
 .decide form { display: inline; margin-right: 8px; }
-@media print { .decide { display: none; } }
+nav { font-size: 13px; margin-bottom: 12px; }
+form.filter { margin: 0 0 14px; font-size: 13px; }
+form.filter input { margin-right: 8px; }
+p.pager { font-size: 15px; }
+section.customer, section.totals { background: #fff; border: 1px solid #d5dde2; border-radius: 6px; padding: 10px 18px; margin-bottom: 14px; break-inside: avoid; }
+section.customer h3 { font-size: 14px; margin: 10px 0 4px; }
+@media print {
+  body { background: #fff; margin: 0; }
+  nav, form.filter, .decide, p.pager { display: none; }
+  section.customer, section.totals, section.upload { border: none; padding: 0; }
+  section.totals { break-before: page; }
+  tr { break-inside: avoid; }
+}
 table { border-collapse: collapse; font-size: 13px; width: 100%; margin-top: 8px; }
 th, td { padding: 4px 8px; border-bottom: 1px solid #e6ebee; text-align: left; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
@@ -255,63 +268,70 @@ svg.chart text { font-size: 12px; fill: #1d2a33; }
 
 }  // namespace
 
-std::string RenderPage(const std::vector<ReceivedUpload>& uploads) {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        "<title>Laundry server: received counts</title><style>";
-    html += kStyle;
-    html += "</style></head><body>\n<h1>Received counts</h1>\n<p class=\"lead\">";
-    html += std::to_string(uploads.size()) + (uploads.size() == 1 ? " upload" : " uploads") +
-            " from the linen rooms, per customer, route and count date.</p>\n";
-    for (const auto& u : uploads) {
-        html += "<section class=\"upload\" id=\"upload-" + std::to_string(u.id) +
-                "\" data-customer=\"" + std::to_string(u.customerNr) + "\" data-route=\"" +
-                EscapeHtml(u.routeCode) + "\" data-count-date=\"" + EscapeHtml(u.countDate) +
-                "\">\n<h2>" + EscapeHtml(CustomerLabel(u)) + " &middot; route " +
-                EscapeHtml(RouteLabel(u)) + " &middot; " +
-                EscapeHtml(FormatCountDate(u.countDate)) + "</h2>\n<p class=\"meta\">Upload " +
-                std::to_string(u.id) + ", received " + EscapeHtml(u.receivedAt) + " from PDA " +
-                EscapeHtml(u.pda) + ", confirmation " + EscapeHtml(u.confirmation);
-        if (u.repeatOf) {
-            html += " <span class=\"repeat\">repeat of upload " + std::to_string(u.repeatOf) +
-                    "</span>";
-        }
-        if (u.confirmation == "N") {
-            html += u.decision.empty()
-                        ? " <span class=\"pending\">to be confirmed</span>"
-                        : " &middot; " + EscapeHtml(u.decision) + " " + EscapeHtml(u.decidedAt);
-        }
-        html += "</p>\n";
-        if (u.confirmation == "N" && u.decision.empty()) {
-            const std::string action = "/api/uploads/" + std::to_string(u.id) + "/";
-            html += "<div class=\"decide\"><form method=\"post\" action=\"" + action +
-                    "confirm?page=1\"><button>Confirm</button></form><form method=\"post\" "
-                    "action=\"" +
-                    action + "reject?page=1\"><button>Reject</button></form></div>\n";
-        }
-        html += "<p class=\"chart-title\">Order quantity per department</p>\n" + OrderChart(u) +
-                "\n<table><thead><tr><th>Department</th><th>CP</th><th>Code</th><th>Product</th>"
-                "<th class=\"num\">Count</th><th class=\"num\">Norm level</th>"
-                "<th class=\"num\">Order</th><th>Fixed</th></tr></thead><tbody>\n";
-        for (const auto& l : u.lines) {
-            html += std::string("<tr class=\"") + (l.orderItem ? "order-item" : "count-item") +
-                    "\" data-product=\"" + std::to_string(l.productId) + "\" data-cp=\"" +
-                    std::to_string(l.cpId) + "\"><td>" +
-                    EscapeHtml(Named(l.department, l.departmentId)) + "</td><td>" +
-                    EscapeHtml(Named(l.cp, l.cpId)) + "</td><td>" + EscapeHtml(l.productCode) +
-                    "</td><td>" +
-                    EscapeHtml(l.productDescription + (l.size.empty() ? "" : " " + l.size)) +
-                    "</td><td class=\"num count\">" + Opt(l.count) +
-                    "</td><td class=\"num norm\">" + Opt(l.normLevel) +
-                    "</td><td class=\"num order\">" + Opt(l.order) + "</td><td>" +
-                    EscapeHtml(l.fixedOrder) + "</td></tr>\n";
-        }
-        html += "</tbody></table>\n</section>\n";
+const char* PageStyle() {
+    return kStyle;
+}
+
+std::string LocalTime(const std::string& utc) {
+    std::tm tm{};
+    const char* end = strptime(utc.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (!end || *end != '\0') {
+        return utc;
     }
-    if (uploads.empty()) {
-        html += "<p>No counts received yet.</p>\n";
+    const std::time_t when = timegm(&tm);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+std::string RenderUploadSection(const ReceivedUpload& u) {
+    std::string html = "<section class=\"upload\" id=\"upload-" + std::to_string(u.id) +
+                       "\" data-customer=\"" + std::to_string(u.customerNr) + "\" data-route=\"" +
+                       EscapeHtml(u.routeCode) + "\" data-count-date=\"" + EscapeHtml(u.countDate) +
+                       "\">\n<h2>" + EscapeHtml(CustomerLabel(u)) + " &middot; route " +
+                       EscapeHtml(RouteLabel(u)) + " &middot; " +
+                       EscapeHtml(FormatCountDate(u.countDate)) +
+                       "</h2>\n<p class=\"meta\">Upload " + std::to_string(u.id) + ", received " +
+                       EscapeHtml(LocalTime(u.receivedAt)) + " from PDA " + EscapeHtml(u.pda) +
+                       (u.confirmation == "N" ? ", to be confirmed later" : ", confirmed");
+    if (u.repeatOf) {
+        html +=
+            " <span class=\"repeat\">repeat of upload " + std::to_string(u.repeatOf) + "</span>";
     }
-    html += "</body></html>\n";
+    if (u.confirmation == "N") {
+        html += u.decision.empty() ? " <span class=\"pending\">not yet decided</span>"
+                                   : " &middot; " + EscapeHtml(u.decision) + " " +
+                                         EscapeHtml(LocalTime(u.decidedAt));
+    }
+    html += "</p>\n";
+    if (u.confirmation == "N" && u.decision.empty()) {
+        const std::string action = "/api/uploads/" + std::to_string(u.id) + "/";
+        html += "<div class=\"decide\"><form method=\"post\" action=\"" + action +
+                "confirm?page=1\"><button>Confirm</button></form><form method=\"post\" "
+                "action=\"" +
+                action + "reject?page=1\"><button>Reject</button></form></div>\n";
+    }
+    html += "<p class=\"chart-title\">Order quantity per department</p>\n" + OrderChart(u) +
+            "\n<table><thead><tr><th>Department</th><th>CP</th><th>Code</th><th>Product</th>"
+            "<th class=\"num\">Count</th><th class=\"num\">PAR level</th>"
+            "<th class=\"num\">Order</th></tr></thead><tbody>\n";
+    for (const auto& l : u.lines) {
+        // An order item has no count and no PAR level: what was ordered is
+        // its order.
+        html += std::string("<tr class=\"") + (l.orderItem ? "order-item" : "count-item") +
+                "\" data-product=\"" + std::to_string(l.productId) + "\" data-cp=\"" +
+                std::to_string(l.cpId) + "\"><td>" +
+                EscapeHtml(Named(l.department, l.departmentId)) + "</td><td>" +
+                EscapeHtml(Named(l.cp, l.cpId)) + "</td><td>" + EscapeHtml(l.productCode) +
+                "</td><td>" +
+                EscapeHtml(l.productDescription + (l.size.empty() ? "" : " " + l.size)) +
+                "</td><td class=\"num count\">" + (l.orderItem ? "ordered" : Opt(l.count)) +
+                "</td><td class=\"num norm\">" + (l.orderItem ? "" : Opt(l.normLevel)) +
+                "</td><td class=\"num order\">" + Opt(l.order) + "</td></tr>\n";
+    }
+    html += "</tbody></table>\n</section>\n";
     return html;
 }
 

@@ -66,8 +66,13 @@ std::string FormatCountDate(const std::string& countDate);
 
 // The plain-text report of `laundry-server report`.
 std::string RenderReport(const std::vector<ReceivedUpload>& uploads);
-// The read-only web page: counts per customer, route and count date, with a
-// bar chart of the order quantities per department drawn as inline SVG.
-std::string RenderPage(const std::vector<ReceivedUpload>& uploads);
+// The office pages' style sheet, and one upload as a section of a page
+// (texts escaped, times local, order items shown by what was ordered).
+const char* PageStyle();
+std::string RenderUploadSection(const ReceivedUpload& upload);
+
+// "2026-03-04T10:30:00Z" in the server's local time, "2026-03-04 11:30";
+// other texts as they are.
+std::string LocalTime(const std::string& utc);
 
 }  // namespace laundry

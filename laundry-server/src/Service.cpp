@@ -2,6 +2,7 @@
 
 #include "CountsOut.h"
 #include "Db.h"
+#include "OfficePages.h"
 #include "Received.h"
 #include "RequestLog.h"
 #include "Schema.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -171,8 +173,8 @@ struct Service::Impl {
             Log("wsdl", "", "", "0", "", 0, text.size(), request.start);
             return QueueText(connection, 200, text, kXml);
         }
-        if ((method == "GET" || method == "HEAD") && url == "/") {
-            return Page(connection, request);
+        if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist")) {
+            return Page(connection, request, url);
         }
         if (url.rfind("/api/", 0) == 0) {
             return Api(connection, request, method, url);
@@ -186,11 +188,40 @@ struct Service::Impl {
         return QueueText(connection, status, text, kText);
     }
 
-    MHD_Result Page(MHD_Connection* connection, Request& request) {
+    // The office's pages; each reads a bounded part of the history.
+    MHD_Result Page(MHD_Connection* connection, Request& request, std::string_view url) {
+        std::map<std::string, std::string> args;
+        MHD_get_connection_values(
+            connection, MHD_GET_ARGUMENT_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+                static_cast<std::map<std::string, std::string>*>(cls)->emplace(key,
+                                                                               value ? value : "");
+                return MHD_YES;
+            },
+            &args);
         try {
-            const std::string html =
-                storage->Read([](Db& db) { return RenderPage(LoadReceived(db)); });
-            Log("page", "", "", "200", "", 0, html.size(), request.start);
+            std::string error;
+            std::string html;
+            if (url == "/") {
+                const UploadFilter filter = ParseUploadFilter(args, &error);
+                if (error.empty()) {
+                    html = storage->Read(
+                        [&](Db& db) { return RenderPage(LoadUploadPage(db, filter), filter); });
+                }
+            } else {
+                const std::string day = args["day"], route = args["route"];
+                if (!day.empty() && !ParseSince(day)) {
+                    error = "day wants a date like 2026-03-04";
+                } else {
+                    html = storage->Read(
+                        [&](Db& db) { return RenderPickList(LoadPickList(db, day, route)); });
+                }
+            }
+            if (!error.empty()) {
+                Log("page", "", "", "400", error, 0, error.size(), request.start);
+                return QueueText(connection, 400, error + "\n", kText);
+            }
+            Log("page", "", "", "200", std::string(url), 0, html.size(), request.start);
             return QueueText(connection, 200, html, "text/html; charset=utf-8");
         } catch (const DbError& e) {
             const std::string text = "the laundry database is not available; try again\n";

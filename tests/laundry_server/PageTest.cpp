@@ -1,5 +1,7 @@
-// The read-only page, rendered by a real browser.
+// The office pages, rendered by a real browser: the uploads page, a page
+// at a time over a long history, and the pick list, also printed.
 #include "LaundryTestSupport.h"
+#include "OfficePages.h"
 #include "Received.h"
 
 #include <cstdio>
@@ -73,7 +75,7 @@ TEST_F(PageTest, BrowserShowsTheCountsOfAnUpload) {
         const char* order;
     } rows[] = {{101, "12", "40", "28"},
                 {103, "30", "25", "-5"},
-                {104, "", "0", "4"},
+                {104, "ordered", "", "4"},
                 {201, "5", "30", "25"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.product);
@@ -101,17 +103,134 @@ TEST_F(PageTest, BrowserShowsTheCountsOfAnUpload) {
 }
 
 TEST(PageText, EmptyLaundryAndRepeatsAreSaid) {
-    EXPECT_NE(RenderPage({}).find("No counts received yet."), std::string::npos);
+    EXPECT_NE(RenderPage(UploadPage{}, UploadFilter{}).find("No counts received yet."),
+              std::string::npos);
     ReceivedUpload repeat;
     repeat.id = 2;
     repeat.repeatOf = 1;
     repeat.customerId = 77;
     repeat.countDate = "2026031";  // not a date: shown as it came
-    const std::string page = RenderPage({repeat});
+    const std::string page = RenderUploadSection(repeat);
     EXPECT_NE(page.find("repeat of upload 1"), std::string::npos);
     EXPECT_NE(page.find("customer id 77 (not in the master data)"), std::string::npos);
     EXPECT_NE(page.find("2026031"), std::string::npos);
     EXPECT_NE(RenderReport({repeat}).find("repeat of upload 1"), std::string::npos);
+}
+
+// The number of times text occurs in dom.
+size_t Occurrences(const std::string& dom, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = dom.find(text); at != std::string::npos; at = dom.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(PageTest, UploadsComeAPageAtATimeFilteredByDayCustomerAndRoute) {
+    if (std::string(CHROMIUM_BROWSER).empty() || CHROMIUM_BROWSER[0] != '/') {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
+    {
+        // A long history: 1,200 more uploads of the hospital, one a day.
+        auto db = OpenDb();
+        db->Exec(
+            "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 1200) "
+            "INSERT INTO uploads(received_at, plant_code, pda_code, app_version, customer_id, "
+            "day_nr, route_id, count_date, confirmation) "
+            "SELECT '2022-01-01T06:00:00Z', 'NSL', 'HH01', '7.03', 501, 3, 801, "
+            "strftime('%Y%m%d', '2022-01-01', '+' || k || ' days'), 'Y' FROM n;"
+            "INSERT INTO upload_lines SELECT u.id, l.department_id, l.cp_id, l.seq, "
+            "l.product_id, l.order_item, l.entered, l.count, l.norm_level, l.order_qty, "
+            "l.fixed_order, l.allocated, l.sequence_changed FROM uploads u, upload_lines l "
+            "WHERE u.id > 1 AND l.upload_id = 1;");
+    }
+    const std::string newest = Chromium("--dump-dom", PageUrl());
+    EXPECT_EQ(Occurrences(newest, "<section class=\"upload\""), kUploadsPerPage) << newest;
+    EXPECT_NE(newest.find("id=\"upload-1201\""), std::string::npos);
+    const size_t link = newest.find("rel=\"next\" href=\"");
+    ASSERT_NE(link, std::string::npos);
+    std::string older = newest.substr(link + 17, newest.find('"', link + 17) - link - 17);
+    for (size_t at = older.find("&amp;"); at != std::string::npos; at = older.find("&amp;")) {
+        older.replace(at, 5, "&");
+    }
+    const std::string second = Chromium("--dump-dom", PageUrl() + older.substr(1));
+    EXPECT_EQ(Occurrences(second, "<section class=\"upload\""), kUploadsPerPage);
+    EXPECT_NE(second.find("id=\"upload-1151\""), std::string::npos);
+    EXPECT_EQ(second.find("id=\"upload-1201\""), std::string::npos);
+
+    const struct {
+        std::string query;
+        size_t sections;
+    } filters[] = {{"?day=2026-03-04", 1},
+                   {"?customer=2210", 0},
+                   {"?route=R7&day=2022-01-02", 1},
+                   {"?customer=1045&route=C2", 0}};
+    for (const auto& f : filters) {
+        const HttpAnswer answer = Get("/" + f.query);
+        EXPECT_EQ(Occurrences(answer.body, "<section class=\"upload\""), f.sections) << f.query;
+    }
+    EXPECT_EQ(Get("/?day=tomorrow").status, 400);
+}
+
+TEST_F(PageTest, PickListSumsWhatToPackPerCustomerDepartmentAndProduct) {
+    if (std::string(CHROMIUM_BROWSER).empty() || CHROMIUM_BROWSER[0] != '/') {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+    }
+    {
+        // The care home is delivered on the same route as the hospital.
+        auto db = OpenDb();
+        db->Exec("UPDATE routes SET code = 'R7' WHERE id = 802");
+    }
+    ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
+    // A later count of the hospital, rejected by the office: not packed.
+    UploadLines rejected = HospitalCount();
+    rejected.confirmation = "N";
+    rejected.depts[0].cps[0].prds[0].q = "2";
+    Post("mervoTransferCounts5", UploadRequest(rejected));
+    ASSERT_EQ(Count("SELECT count(*) FROM uploads"), 2);
+    {
+        auto db = OpenDb();
+        db->Exec("UPDATE uploads SET decision = 'rejected' WHERE id = 2");
+    }
+    UploadLines care;
+    care.custId = "502";
+    care.routeId = "802";
+    care.depts = {{3101, 0, {{50, {{401, "N", "10"}, {402, "N", "45"}, {403, "Y", "6", "Y"}}}}}};
+    ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(care)).body), 0);
+
+    const std::string url = PageUrl() + "picklist?day=2026-03-04&route=R7";
+    const std::string dom = Chromium("--dump-dom", url);
+    ASSERT_NE(dom.find("Pick list"), std::string::npos) << dom;
+    const size_t hospital = dom.find("data-customer=\"1045\"");
+    const size_t careHome = dom.find("data-customer=\"2210\"");
+    const size_t totals = dom.find("class=\"totals\"");
+    ASSERT_TRUE(hospital < careHome && careHome < totals) << dom;
+    // Per customer: the count items up to their PAR level, the order items
+    // as ordered; nothing for what is full.
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"BS-W\"", hospital), "class=\"num qty\""), "28");
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"TW-H\"", hospital), "class=\"num qty\""), "80");
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"BL-G\"", hospital), "class=\"num qty\""), "4");
+    EXPECT_EQ(dom.substr(hospital, careHome - hospital).find("data-code=\"PC-W\""),
+              std::string::npos);
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"BS-W\"", careHome), "class=\"num qty\""), "20");
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"CL-P\"", careHome), "class=\"num qty\""), "6");
+    // The totals add the two customers' bed sheets of one code and size.
+    EXPECT_EQ(CellAfter(dom, dom.find("data-code=\"BS-W\"", totals), "class=\"num qty\""), "48");
+    EXPECT_EQ(Occurrences(dom.substr(totals), "<tr data-code="), 5u);
+
+    // Printed from the browser: a PDF.
+    const std::string pdf = std::string(LAUNDRY_TEST_OUTPUT_DIR) + "/pick-list.pdf";
+    std::remove(pdf.c_str());
+    Chromium("--no-pdf-header-footer --print-to-pdf='" + pdf + "'", url);
+    std::ifstream printed(pdf, std::ios::binary);
+    char signature[5] = {};
+    printed.read(signature, 4);
+    EXPECT_EQ(std::string(signature), "%PDF") << "no PDF at " << pdf;
+
+    EXPECT_NE(Get("/picklist?day=2026-03-05&route=R7").body.find("Nothing to pack"),
+              std::string::npos);
+    EXPECT_EQ(Get("/picklist?day=soon&route=R7").status, 400);
 }
 
 }  // namespace
