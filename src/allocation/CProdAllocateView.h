@@ -8,7 +8,7 @@ class CColorEdit;
 class QLabel;
 class QPushButton;
 
-// Screen 6: allocates delivered linen to one consumption point product by
+// The allocation screen: allocates delivered linen to one consumption point product by
 // product. The user counts what is on the shelf and sees To Allocate =
 // PAR level - count (never below 0); Change lets the user put in the
 // quantity actually allocated instead.

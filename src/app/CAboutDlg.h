@@ -8,7 +8,7 @@ class CMainFrame;
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    enum : int { IDC_TITLE = 1031, IDC_VERSION_CAPTION = 1017, IDC_VERSION = 1000 };
+    enum : int { IdTitle = 1031, IdVersionCaption = 1017, IdVersion = 1000 };
 
     explicit CAboutDlg(CMainFrame* frame);
 

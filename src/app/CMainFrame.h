@@ -34,7 +34,7 @@ public:
     // The area above the menu bar that holds the screen views.
     QWidget* ScreenArea() const { return m_screenArea; }
 
-    // Creates the first screen (screen 0) and its menu. False when it could
+    // Creates the first screen (the start screen) and its menu. False when it could
     // not be created.
     bool Start();
 
@@ -69,8 +69,10 @@ public:
     void OnSoftKeyboardChanged(QWidget* window);
 
     // Key behaviour; screens change these while an edit field has the focus.
-    // A switch to screen 0, 1, 2 or 5 resets them to the start values (left/right
-    // on, up/down off, Return advances); screens 3, 4 and 6 set theirs in their set-up.
+    // A switch to the start, settings, customer/day/route or task selection
+    // screen resets them to the start values (left/right on, up/down off,
+    // Return advances); the department and product screens set theirs in
+    // their set-up.
     void SetLeftRightNavigation(bool on) { m_leftRightNav = on; }
     void SetUpDownNavigation(bool on) { m_upDownNav = on; }
     void SetReturnAdvances(bool on) { m_returnAdvances = on; }

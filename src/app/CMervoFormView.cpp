@@ -80,19 +80,19 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     m_titleLabel = AddTitleLine();
     m_titleLabel->setGeometry(0, 0, CMainFrame::kScreenWidth, 20);
 
-    m_productTitleLabel = AddControl<CColorLabel>(IDC_PRODUCT_TITLE);
+    m_productTitleLabel = AddControl<CColorLabel>(IdProductTitle);
     SetFieldStyle(*m_productTitleLabel, 18, true);
     m_productTitleLabel->setAlignment(Qt::AlignCenter);
     m_productTitleLabel->setGeometry(40, 30, 160, 28);
 
-    m_versionCaptionLabel = MakeLabel(this, IDC_VERSION_CAPTION, QRect(40, 66, 70, 18));
-    m_versionLabel = AddControl<CColorLabel>(IDC_VERSION);
+    m_versionCaptionLabel = MakeLabel(this, IdVersionCaption, QRect(40, 66, 70, 18));
+    m_versionLabel = AddControl<CColorLabel>(IdVersion);
     SetFieldStyle(*m_versionLabel, 14, true);
     m_versionLabel->setGeometry(112, 66, 88, 18);
 
-    m_plantNameLabel = MakeLabel(this, IDC_PLANT_NAME, QRect(8, 104, 224, 18));
-    m_plantAddressLabel = MakeLabel(this, IDC_PLANT_ADDRESS, QRect(8, 126, 224, 18));
-    m_plantCityLabel = MakeLabel(this, IDC_PLANT_CITY, QRect(8, 148, 224, 18));
+    m_plantNameLabel = MakeLabel(this, IdPlantName, QRect(8, 104, 224, 18));
+    m_plantAddressLabel = MakeLabel(this, IdPlantAddress, QRect(8, 126, 224, 18));
+    m_plantCityLabel = MakeLabel(this, IdPlantCity, QRect(8, 148, 224, 18));
     for (QLabel* label : {m_plantNameLabel, m_plantAddressLabel, m_plantCityLabel})
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     (new LinenPicture(this))->setGeometry(60, 172, 120, 44);
@@ -102,9 +102,9 @@ CMervoFormView::CMervoFormView(CMainFrame* frame, CMervoDoc* doc)
     m_progressLine->setAutoFillBackground(true);
     m_progressLine->hide();
 
-    m_settingsButton = AddControl<CIconButton>(IDC_SETTINGS);
-    m_importButton = AddControl<CIconButton>(IDC_IMPORT);
-    m_startButton = AddControl<CIconButton>(IDC_START);
+    m_settingsButton = AddControl<CIconButton>(IdSettings);
+    m_importButton = AddControl<CIconButton>(IdImport);
+    m_startButton = AddControl<CIconButton>(IdStart);
 
     // Message map.
     connect(m_startButton, &QAbstractButton::clicked, this, &CMervoFormView::OnStart);
@@ -161,7 +161,7 @@ void CMervoFormView::OnActivateView() {
     m_settingsButton->SetIcons(IconSettings, IconSettingsPressed, IconSettingsDisabled);
     m_importButton->SetIcons(IconImport, IconImportPressed, IconImportDisabled);
     m_startButton->SetIcons(IconNext, IconNextPressed, IconNextDisabled);
-    Frame()->LayoutScreenControls(IDC_SETTINGS, IDC_IMPORT, IDC_START, 0, 0, 0, m_statusLine, false,
+    Frame()->LayoutScreenControls(IdSettings, IdImport, IdStart, 0, 0, 0, m_statusLine, false,
                                   20, 2);
 }
 

@@ -10,7 +10,7 @@ class CColorLabel;
 class CIconButton;
 class QLabel;
 
-// The start screen (screen 0): brings the program up on its first
+// The start screen: brings the program up on its first
 // activation (settings, language, data folders, menu texts, plant details),
 // offers Start, Settings and Import, and owns the data check that runs
 // before the first Start.
@@ -20,15 +20,15 @@ public:
     // Actions: Start, Import, Settings.
     static ScreenMenu Menu();
     enum : int {
-        IDC_START = 1001,
-        IDC_SETTINGS = 1002,
-        IDC_PLANT_ADDRESS = 1004,
-        IDC_PLANT_NAME = 1005,
-        IDC_PLANT_CITY = 1006,
-        IDC_VERSION = 1003,
-        IDC_IMPORT = 1008,
-        IDC_PRODUCT_TITLE = 1010,
-        IDC_VERSION_CAPTION = 1017,
+        IdStart = 1001,
+        IdSettings = 1002,
+        IdPlantAddress = 1004,
+        IdPlantName = 1005,
+        IdPlantCity = 1006,
+        IdVersion = 1003,
+        IdImport = 1008,
+        IdProductTitle = 1010,
+        IdVersionCaption = 1017,
     };
 
     CMervoFormView(CMainFrame* frame, CMervoDoc* doc);

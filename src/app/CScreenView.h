@@ -56,11 +56,12 @@ public:
     // Each time the view becomes the active view.
     virtual void OnActivateView() {}
 
-    // Back on screens 3, 4 and 6, and Export on screen 3 (forExport true):
+    // Back on the department and product screens, and Export on the
+    // department screen (forExport true):
     // true when the screen may be left. A screen whose own Back answers
     // "stay" (true) returns !Back() here.
     virtual bool CanLeave(bool forExport);
-    // Advance on screens 4 and 6: true when the screen stays (it moved on
+    // Advance on the product screens: true when the screen stays (it moved on
     // within itself), false when it is finished and the frame goes back to
     // the department screen.
     virtual bool NextStep();
@@ -68,7 +69,8 @@ public:
     // command (the department screen loads the picked CP's products and asks
     // the occupancy before Products). False keeps this screen.
     virtual bool PrepareSwitch(std::uint32_t command);
-    // Department command on screen 2: true when the selection is valid.
+    // Department command on the customer/day/route screen: true when the
+    // selection is valid.
     virtual bool AcceptSelection();
     // A key the frame's own key handling leaves (Return while it does not
     // advance, F3, ...): the screen's own keys. True when the screen took it.
@@ -77,13 +79,13 @@ public:
     // screen's list. tag is the command that routes the step (Cmd::Products).
     virtual void ListStep(int delta, std::uint32_t tag);
     // Commands passed on without a switch: Allocated, Up, Down, All Up,
-    // All Down (screens 4, 6) and Ok (screen 1, save the settings). True
+    // All Down (product screens) and Ok (settings screen: save). True
     // when the screen handled it.
     virtual bool HandleCommand(std::uint32_t command);
-    // After returning from a product screen (screen 3): reloads, and offers
+    // After returning from a product screen (department screen): reloads, and offers
     // the export when everything is counted. True when it started the export.
     virtual bool AllDoneCheck();
-    // Exit with the column-width-changed flag set (screen 3): store the
+    // Exit with the column-width-changed flag set (department screen): store the
     // column ratio in the document and write the grid layout file.
     virtual void StoreColumnRatio() {}
 

@@ -47,12 +47,12 @@ TaskSelectionView::TaskSelectionView(CMainFrame* frame, CMervoDoc* doc)
     m_buttonFont.setPixelSize(18);
     m_buttonFont.setWeight(QFont::Bold);
 
-    m_allocate = AddControl<WrappingButton>(IDC_ALLOCATE);
+    m_allocate = AddControl<WrappingButton>(IdAllocate);
     m_allocate->setDefault(true);
     m_allocate->setGeometry(20, 44, 200, 64);
-    m_order = AddControl<WrappingButton>(IDC_ORDER);
+    m_order = AddControl<WrappingButton>(IdOrder);
     m_order->setGeometry(20, 124, 200, 64);
-    m_back = AddControl<CIconButton>(IDC_BACK);
+    m_back = AddControl<CIconButton>(IdBack);
 
     // Message map.
     connect(m_allocate, &QPushButton::clicked, this, [this] { ChooseTask(1); });
@@ -80,7 +80,7 @@ void TaskSelectionView::OnActivateView() {
     doc->Task = 1;
 
     m_back->SetIcons(IconBack, IconBackPressed, IconBackDisabled);
-    Frame()->LayoutScreenControls(IDC_BACK, 0, 0, 0, 0, 0, m_statusLine, false, 20, 2);
+    Frame()->LayoutScreenControls(IdBack, 0, 0, 0, 0, 0, m_statusLine, false, 20, 2);
 }
 
 void TaskSelectionView::ChooseTask(int task) {

@@ -9,16 +9,16 @@ class CColorLabel;
 class CIconButton;
 class QPushButton;
 
-// Screen 5: the choice between ordering for the linen room and allocating
+// The task selection screen: the choice between ordering for the linen room and allocating
 // delivered linen, shown when the catalog holds routes of both kinds. The
 // focused button and the document's Task always agree.
 class TaskSelectionView : public CScreenView {
     Q_OBJECT
 public:
     enum : int {
-        IDC_ORDER = 1001,
-        IDC_ALLOCATE = 1002,
-        IDC_BACK = 1073,
+        IdOrder = 1001,
+        IdAllocate = 1002,
+        IdBack = 1073,
     };
 
     TaskSelectionView(CMainFrame* frame, CMervoDoc* doc);

@@ -15,7 +15,7 @@ class QLineEdit;
 class QRadioButton;
 class QTabBar;
 
-// Screen 1: every setting of the properties file but BDE, on three tabs
+// The settings screen: every setting of the properties file but BDE, on three tabs
 // (basic user, advanced user, system), and the move of the data between main
 // memory and a storage card. Nothing is stored before Ok or Return.
 class CSettingView : public CScreenView {

@@ -67,20 +67,6 @@ void WriteFailureLog(const QString& prefix, const QString& text) {
     AppendLine(prefix, text, true, 0);
 }
 
-bool WriteGridLayout(const QString& prefix, const QString& text) {
-    const std::optional<QByteArray> bytes = ToDevicePlain(text);
-    return bytes &&
-           Platform::Fs().writeAtomically(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"),
-                                          *bytes);
-}
-
-QString ReadGridLayout(const QString& prefix) {
-    QByteArray bytes;
-    if (!Platform::Fs().readAll(LogFolder(prefix) + QStringLiteral("PropertyGrid.txt"), &bytes))
-        return {};
-    return FromDeviceBytes(bytes);
-}
-
 bool HasFiveFieldXmlFiles(const QString& folder) {
     return HasMatch(folder + QStringLiteral("*_*_*_*_*.xml"));
 }

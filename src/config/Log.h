@@ -19,11 +19,6 @@ void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int in
 // the program's standard error, since support must be able to find it.
 void WriteFailureLog(const QString& prefix, const QString& text);
 
-// Replaces prefix + "\Linen_XML\Log\PropertyGrid.txt" with text; false when not written.
-bool WriteGridLayout(const QString& prefix, const QString& text);
-// The layout file's whole text; empty when it does not open.
-QString ReadGridLayout(const QString& prefix);
-
 // Whether the folder (ending in a backslash) holds a file matching "*_*_*_*_*.xml".
 bool HasFiveFieldXmlFiles(const QString& folder);
 // Whether the folder (ending in a backslash) holds a file matching "*.xml".

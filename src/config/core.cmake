@@ -3,6 +3,8 @@ list(APPEND MERVO_CORE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CLanguage.h
     ${CMAKE_CURRENT_LIST_DIR}/CLanguageTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CLanguageTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/GridLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GridLayout.h
     ${CMAKE_CURRENT_LIST_DIR}/Log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Log.h
     ${CMAKE_CURRENT_LIST_DIR}/Properties.cpp

@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// Screen 2: the customer, delivery date and route of a count, chosen from
+// The customer/day/route screen: the customer, delivery date and route of a count, chosen from
 // three lists or by typing or scanning the customer number.
 class CCustDayView : public CScreenView {
     Q_OBJECT

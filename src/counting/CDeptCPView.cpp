@@ -7,6 +7,7 @@
 #include "app/CMervoDoc.h"
 #include "app/ControlStyles.h"
 #include "app/TextFit.h"
+#include "config/GridLayout.h"
 #include "config/Log.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"

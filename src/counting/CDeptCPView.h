@@ -11,7 +11,7 @@ class CIconButton;
 class QLabel;
 class QTreeWidget;
 
-// Screen 3: one line per consumption point of the chosen customer, day and
+// The department screen: one line per consumption point of the chosen customer, day and
 // route with its counting status; picks the line to count, by touch, arrow
 // keys or a scanned department barcode, and starts the export.
 class CDeptCPView : public CScreenView {

@@ -9,7 +9,7 @@ class CColorLabel;
 class QLabel;
 class QRadioButton;
 
-// Screen 4: counts the stock of one consumption point product by product and
+// The counting screen: counts the stock of one consumption point product by product and
 // shows the order quantity (norm level - stock) as the user types.
 class CProdView : public CProductScreen {
     Q_OBJECT

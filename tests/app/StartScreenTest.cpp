@@ -63,8 +63,8 @@ TEST_F(StartScreenTest, FreshDeviceComesUpEmptyAndAsksForAnImport) {
     EXPECT_TRUE(device.exists(LanguageFilePath(QStringLiteral("English"))));
     for (const char* dir : {"\\Linen_XML", "\\Linen_XML\\Backup_XML", "\\Linen_XML\\Log"})
         EXPECT_TRUE(device.fs().isDir(QString::fromLatin1(dir))) << dir;
-    for (int id : {CMervoFormView::IDC_VERSION, CMervoFormView::IDC_PLANT_NAME,
-                   CMervoFormView::IDC_PLANT_ADDRESS, CMervoFormView::IDC_PLANT_CITY})
+    for (int id : {CMervoFormView::IdVersion, CMervoFormView::IdPlantName,
+                   CMervoFormView::IdPlantAddress, CMervoFormView::IdPlantCity})
         EXPECT_EQ(LabelText(id), QString()) << id;
     EXPECT_EQ(LabelText(Ctl::Title), QStringLiteral("Start Screen"));
     EXPECT_EQ(frame.SoftKey(1)->text(), QStringLiteral("Actions"));
@@ -102,9 +102,9 @@ TEST_F(StartScreenTest, PlantDetailsShowOneAmpersand) {
     device.write(kWorkingConfig, ConfigXml("7", "Wash &amp; Fold"));
     ASSERT_TRUE(frame.Start());
     EXPECT_EQ(StartView()->PlantName(), QStringLiteral("Wash && Fold"));
-    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("Wash & Fold"));
-    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_CITY), QStringLiteral("Leeds WY LS1"));
-    EXPECT_EQ(LabelText(CMervoFormView::IDC_VERSION), QStringLiteral("7.03"));
+    EXPECT_EQ(LabelText(CMervoFormView::IdPlantName), QStringLiteral("Wash & Fold"));
+    EXPECT_EQ(LabelText(CMervoFormView::IdPlantCity), QStringLiteral("Leeds WY LS1"));
+    EXPECT_EQ(LabelText(CMervoFormView::IdVersion), QStringLiteral("7.03"));
 }
 
 TEST_F(StartScreenTest, OnlyTheWholeVersionNumberHasToMatch) {
@@ -183,7 +183,7 @@ TEST_F(StartScreenTest, EmptyDataFolderIsRestoredFromBackupExceptDownloads) {
     EXPECT_TRUE(device.exists(kWorkingConfig));
     EXPECT_TRUE(device.exists(QStringLiteral("\\Linen_XML\\3_7_R1.xml")));
     EXPECT_FALSE(device.exists(QStringLiteral("\\Linen_XML\\soapDownload.xml")));
-    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("Plant"));
+    EXPECT_EQ(LabelText(CMervoFormView::IdPlantName), QStringLiteral("Plant"));
 }
 
 TEST_F(StartScreenTest, CatalogCheckKeepsExportDatesAndUnexportedRoutes) {
@@ -265,7 +265,7 @@ TEST_F(StartScreenTest, AnImportCutShortIsFinishedBeforeAnythingReadsTheData) {
 
     ASSERT_TRUE(frame.Start());
     EXPECT_FALSE(device.fs().isDir(incoming));
-    EXPECT_EQ(LabelText(CMervoFormView::IDC_PLANT_NAME), QStringLiteral("New"));
+    EXPECT_EQ(LabelText(CMervoFormView::IdPlantName), QStringLiteral("New"));
     frame.OnScreenCommand(Cmd::Start);
     const CCustomer* cust = doc.Catalog().FindCustomerByNr(7);
     ASSERT_TRUE(cust);

@@ -1,3 +1,4 @@
+#include "config/GridLayout.h"
 #include "config/Log.h"
 #include "platform/CodePage.h"
 #include "support/TestDevice.h"

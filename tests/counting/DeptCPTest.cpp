@@ -1,5 +1,6 @@
 #include "counting/CountingFixture.h"
 
+#include "config/GridLayout.h"
 #include "config/Log.h"
 
 #include <QAbstractButton>

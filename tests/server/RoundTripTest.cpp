@@ -42,7 +42,7 @@ TEST_F(RoundTripTest, ImportCountExportAndImportAgain) {
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(doc->PlantConfig().GetPlantName().isEmpty());
     device.prompts().okCancelAnswers = {1};  // device connected
-    qobject_cast<QAbstractButton*>(start->Control(CMervoFormView::IDC_IMPORT))->click();
+    qobject_cast<QAbstractButton*>(start->Control(CMervoFormView::IdImport))->click();
     Flush();
     EXPECT_EQ(doc->PlantConfig().GetPlantName(), QStringLiteral("Orvik & Sons Laundry"));
     EXPECT_EQ(doc->ReplType, 999);
