@@ -143,9 +143,14 @@ ALTER TABLE uploads ADD COLUMN decided_at TEXT NOT NULL DEFAULT '';
 CREATE INDEX uploads_received ON uploads(received_at, id);
 )SQL";
 
+// Migration 4: the pick list finds a day's uploads by count date.
+constexpr const char* kSchema4 = R"SQL(
+CREATE INDEX uploads_count_date ON uploads(count_date, route_id, customer_id);
+)SQL";
+
 // Applied in order; a database's PRAGMA user_version is the number of
 // migrations it holds. Append only: a released migration never changes.
-constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3};
+constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3, kSchema4};
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 int UserVersion(Db& db) {
