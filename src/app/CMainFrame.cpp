@@ -30,6 +30,53 @@ constexpr int kMenuBarHeight = 26;
 constexpr int kSoftKeyboardHeight = 80;
 const char kCommandProperty[] = "mervoCommand";
 
+// Where Back goes from each screen, and what the screen that is left must
+// agree to first.
+enum class Leaving {
+    Free,            // nothing to ask
+    AskThenSave,     // the screen agrees and the counts are on file (else it stays)
+    AskSaveRefresh,  // a product screen: agrees, the counts are saved, the list refreshed
+};
+struct BackRoute {
+    int from;
+    int to;
+    Leaving leaving;
+};
+constexpr BackRoute kBackRoutes[] = {
+    {Screen::Settings, Screen::Start, Leaving::Free},
+    {Screen::TaskSelection, Screen::Start, Leaving::Free},
+    {Screen::CustDay, Screen::Start, Leaving::Free},  // task selection with both tasks
+    {Screen::DeptCP, Screen::CustDay, Leaving::AskThenSave},
+    {Screen::Prod, Screen::DeptCP, Leaving::AskSaveRefresh},
+    {Screen::Allocate, Screen::DeptCP, Leaving::AskSaveRefresh},
+};
+
+const BackRoute* BackRouteFrom(int screen) {
+    for (const BackRoute& route : kBackRoutes)
+        if (route.from == screen)
+            return &route;
+    return nullptr;
+}
+
+// Advance (Return, Right, the Next buttons) is the screen's forward command.
+struct AdvanceRoute {
+    int screen;
+    std::uint32_t command;
+};
+constexpr AdvanceRoute kAdvanceRoutes[] = {
+    {Screen::Start, Cmd::Start},
+    {Screen::Settings, Cmd::Ok},
+    {Screen::CustDay, Cmd::Department},
+    {Screen::DeptCP, Cmd::Products},
+};
+
+const std::uint32_t* AdvanceAs(int screen) {
+    for (const AdvanceRoute& route : kAdvanceRoutes)
+        if (route.screen == screen)
+            return &route.command;
+    return nullptr;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
@@ -303,58 +350,41 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
 
     if (command == Cmd::Back) {
         consumed = true;
-        switch (s) {
-            case Screen::Settings:
-            case Screen::TaskSelection:
-                target = Screen::Start;
-                break;
-            case Screen::CustDay:
-                target = m_doc->ReplType == 3 ? Screen::TaskSelection : Screen::Start;
-                break;
-            case Screen::DeptCP:
-                // Leaving the selection while its counts are only in memory
-                // would lose them: the screen stays until they are on file.
-                if (view && view->CanLeave(false) &&
-                    m_doc->SaveCurrentData(false, CMervoDoc::SaveNotice::Always))
-                    target = Screen::CustDay;
-                break;
-            case Screen::Prod:
-            case Screen::Allocate:
-                if (view && view->CanLeave(false)) {
-                    refreshDepts = true;
-                    m_doc->SaveCurrentData(false);
-                    target = Screen::DeptCP;
-                }
-                break;
-            default:
-                break;
+        if (const BackRoute* route = BackRouteFrom(s)) {
+            int to = route->to;
+            if (s == Screen::CustDay && m_doc->ReplType == 3)
+                to = Screen::TaskSelection;  // both tasks: back to the choice
+            switch (route->leaving) {
+                case Leaving::Free:
+                    target = to;
+                    break;
+                case Leaving::AskThenSave:
+                    // Leaving the selection while its counts are only in memory
+                    // would lose them: the screen stays until they are on file.
+                    if (view && view->CanLeave(false) &&
+                        m_doc->SaveCurrentData(false, CMervoDoc::SaveNotice::Always))
+                        target = to;
+                    break;
+                case Leaving::AskSaveRefresh:
+                    if (view && view->CanLeave(false)) {
+                        refreshDepts = true;
+                        m_doc->SaveCurrentData(false);
+                        target = to;
+                    }
+                    break;
+            }
         }
     } else if (command == Cmd::Advance) {
-        switch (s) {
-            case Screen::Start:
-                effective = Cmd::Start;
-                break;
-            case Screen::Settings:
-                effective = Cmd::Ok;
-                break;
-            case Screen::CustDay:
-                effective = Cmd::Department;
-                break;
-            case Screen::DeptCP:
-                effective = Cmd::Products;
-                break;
-            case Screen::Prod:
-            case Screen::Allocate:
-                consumed = true;
-                if (view && !view->NextStep()) {
-                    refreshDepts = true;
-                    m_doc->SaveCurrentData(false);
-                    target = Screen::DeptCP;
-                }
-                break;
-            default:
-                consumed = true;
-                break;
+        if (const std::uint32_t* as = AdvanceAs(s)) {
+            effective = *as;
+        } else {
+            consumed = true;
+            // The product screens move on within themselves until the CP is done.
+            if ((s == Screen::Prod || s == Screen::Allocate) && view && !view->NextStep()) {
+                refreshDepts = true;
+                m_doc->SaveCurrentData(false);
+                target = Screen::DeptCP;
+            }
         }
     }
 
