@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   chromium
   file lintian systemd
+  nginx openssl
 )
 
 missing=()

@@ -36,6 +36,8 @@ const Field kFields[] = {
     {u"PrinterName=", &CProperties::PrinterName},
     {u"EscPosPort=", &CProperties::EscPosPort},
     {u"EscPosDpi=", &CProperties::EscPosDpi},
+    {u"UseHttps=", &CProperties::UseHttps},
+    {u"CaFile=", &CProperties::CaFile},
 };
 
 // In the file "\" stands for main memory, which the program holds as empty.

@@ -5,7 +5,8 @@
 #include <span>
 
 // The eighteen settings of the properties file, in file order, followed by
-// the ticket printer's, which the file holds only when they are set. Flags
+// the ticket printer's and the secure connection's, which the file holds
+// only when they are set. Flags
 // are "Y" or "N"; every test compares with "Y".
 struct CProperties {
     QString Storagelocation;  // empty: main memory
@@ -33,6 +34,12 @@ struct CProperties {
     QString PrinterName;  // the system printer's queue; empty: the default printer
     QString EscPosPort;   // device file or "host:port"; empty: 127.0.0.1:9100
     QString EscPosDpi;    // the thermal printer's dots per inch; empty: 203
+    // "Y": the laundry server is reached over HTTPS, its certificate and host
+    // name verified; anything else: plain HTTP.
+    QString UseHttps;
+    // The certificate file (PEM) of the laundry's own authority, a path of
+    // the system; empty: the system's authorities.
+    QString CaFile;
 };
 
 // A key of the file and its field.

@@ -4,6 +4,8 @@
 #include "platform/DeviceFs.h"
 #include "platform/Platform.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QString StandardWarPath() {
@@ -36,4 +38,19 @@ QStringList LanguageChoices() {
             names.append(name);
     }
     return names;
+}
+
+QString CaFileProblem(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.isAbsolute())
+        return QStringLiteral("an absolute path of a certificate file (PEM)");
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no readable file there");
+    // A few megabytes hold any authority's chain; a larger file is no PEM bundle.
+    if (!file.read(4 << 20).contains("-----BEGIN CERTIFICATE-----"))
+        return QStringLiteral("the file holds no certificate (PEM)");
+    return {};
 }

@@ -21,3 +21,8 @@ bool PortIsValid(const QString& text, int* port);
 // The languages that can be chosen: English, whose texts are built in, and
 // every language with a text file in the program's folder, in file order.
 QStringList LanguageChoices();
+
+// The CA file of a secure connection: an absolute path of the system to a
+// readable PEM file that holds a certificate. Empty when it is usable (or
+// when path is empty: the system's authorities), else why it is not.
+QString CaFileProblem(const QString& path);

@@ -28,6 +28,7 @@ int Ping(CtlSession& session, const QCommandLineParser&) {
     CWebServiceClient client(session.Language());
     if (session.ConfigureTransport)
         session.ConfigureTransport(client.Transport());
+    client.Transport().SetTls(TlsOf(props));
     const bool ok = client.Connect(props.HostIP, props.PortNumber, props.WarPath, OrvikNamespace(),
                                    OrvikPrefix(), true, props.Storagelocation);
     client.Transport().Close();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -146,6 +147,19 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
             return {};
         }
         return QString::number(dpi);
+    }
+    if (key == u"UseHttps") {
+        // "N" is the default, which the file leaves out.
+        if (value.isEmpty())
+            return {};
+        const QString flag = OneOf(value, {u"Y"_s, u"N"_s});
+        if (flag.isEmpty())
+            *problem = u"Y or N"_s;
+        return flag == u"Y" ? flag : QString();
+    }
+    if (key == u"CaFile") {
+        *problem = CaFileProblem(value);
+        return problem->isEmpty() ? QFileInfo(value).absoluteFilePath() : QString();
     }
     return value;  // PrinterName, EscPosPort: any text
 }

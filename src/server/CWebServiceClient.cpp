@@ -65,7 +65,12 @@ OperationRequest OperationRequest::To(const CProperties& props, const QString& o
     r.plantCode = props.PlantCode;
     r.pda = props.PDA;
     r.webServicePath = props.WarPath;
+    r.tls = TlsOf(props);
     return r;
+}
+
+TlsSettings TlsOf(const CProperties& props) {
+    return {props.UseHttps == u"Y", props.CaFile};
 }
 
 CWebServiceClient::CWebServiceClient(const CLanguageTable& language) : m_language(language) {}
@@ -118,7 +123,8 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
     }
     // An empty path is the standard one, as the properties define it.
     const QString path = webServicePath.isEmpty() ? u"webservice2"_s : webServicePath;
-    const QString url = u"http://"_s + host + u':' + port + u'/' + path + u"/OrvikWebService2?WSDL"_s;
+    const QString scheme = m_transport.GetTls().https ? u"https://"_s : u"http://"_s;
+    const QString url = scheme + host + u':' + port + u'/' + path + u"/OrvikWebService2?WSDL"_s;
     Status(ServerText(m_language, 84) + u'\n' + ServerText(m_language, 82) + u": "_s + host +
                u'\n' + ServerText(m_language, 83) + u": "_s + port,
            isImport);
@@ -176,6 +182,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
 bool CWebServiceClient::ExecuteOperation(const OperationRequest& r) {
     m_reloadRequested = false;
     const bool isImport = r.isImport;
+    m_transport.SetTls(r.tls);
     const bool connected = Connect(r.host, r.port, r.webServicePath, r.namespaceUri,
                                    r.namespacePrefix, isImport, r.storageLocation);
     if (!connected) {

@@ -26,9 +26,10 @@ struct OperationRequest {
     CCustomerData* customerData = nullptr;  // the upload's counts
     bool deleteExisting = false;            // the import clears the working files too
     QString webServicePath;
+    TlsSettings tls;
 
     // The operation addressed as the properties say: storage location,
-    // host, port, plant, PDA and web service path.
+    // host, port, plant, PDA, web service path and the secure connection.
     static OperationRequest To(const CProperties& props, const QString& operation);
 };
 
@@ -37,6 +38,9 @@ struct OperationRequest {
 // fault check, the status code, and for a download the new local files.
 // Progress is shown as status pop-ups and every failure once, as a message
 // box, all through the platform's prompts.
+// The secure connection the properties ask for.
+TlsSettings TlsOf(const CProperties& props);
+
 class CWebServiceClient {
 public:
     explicit CWebServiceClient(const CLanguageTable& language);
@@ -51,7 +55,8 @@ public:
     bool ExecuteOperation(const OperationRequest& request);
 
     // The exchange up to and including the handshake (connect, probe,
-    // handshake and their messages). True when the server answered the
+    // handshake and their messages), over HTTPS when the transport's TLS
+    // settings say so. True when the server answered the
     // handshake with 0.
     bool Connect(const QString& host, const QString& port, const QString& webServicePath,
                  const QString& namespaceUri, const QString& namespacePrefix, bool isImport,

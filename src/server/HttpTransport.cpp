@@ -60,9 +60,31 @@ unsigned MapCurlResult(CURLcode rc) {
             return InternetError::InvalidServerResponse;
         case CURLE_OUT_OF_MEMORY:
             return InternetError::OutOfHandles;
+        case CURLE_SSL_CACERT_BADFILE:
+            return InternetError::UnknownAuthority;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+            return InternetError::SecureChannelError;
         default:
             return InternetError::Internal;
     }
+}
+
+// A chain that did not verify, told apart by OpenSSL's verify result: 9 and
+// 10 are a certificate not yet or no longer valid; the rest is an authority
+// unknown to the CA file or the system.
+unsigned MapChainFailure(long verifyResult) {
+    if (verifyResult == 9 || verifyResult == 10)
+        return InternetError::CertificateDateInvalid;
+    return InternetError::UnknownAuthority;
 }
 
 class CurlHandle {
@@ -95,6 +117,7 @@ private:
 struct CHttpTransport::Step {
     // Input.
     QByteArray url;
+    QByteArray caFile;  // for an https URL; empty: the system's authorities
     bool connectOnly = false;
     QByteArray action;  // the SOAPAction header's value, without quotes
     QByteArray body;
@@ -142,18 +165,49 @@ struct CHttpTransport::Step {
         return static_cast<Step*>(user)->cancel.load() ? 1 : 0;
     }
 
+    // The URL, cancelling, no proxy, and the certificate checks.
+    void SetCommonOptions(CURL* h, char* errorBuffer) {
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        if (errorBuffer)
+            curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Step::OnProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        // Verification is libcurl's default; spelled out because a
+        // certificate that does not verify must end the exchange.
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.isEmpty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    }
+
+    // libcurl reports a certificate for another host name and one that does
+    // not verify alike (and its verify result is not kept for the former),
+    // so the handshake is made once more without the name check, only to
+    // tell the user which it was; its connection is dropped at once.
+    unsigned DiagnoseVerification() {
+        CurlHandle curl;
+        CURL* h = curl.get();
+        if (!h)
+            return InternetError::UnknownAuthority;
+        SetCommonOptions(h, nullptr);
+        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        if (curl_easy_perform(h) == CURLE_OK)
+            return InternetError::CertificateHostInvalid;
+        long verifyResult = 0;
+        curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        return MapChainFailure(verifyResult);
+    }
+
     void Run() {
         CurlHandle curl;
         char errorBuffer[CURL_ERROR_SIZE] = {};
         CURLcode rc = CURLE_FAILED_INIT;
         if (CURL* h = curl.get()) {
-            curl_easy_setopt(h, CURLOPT_URL, url.constData());
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Step::OnProgress);
-            curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-            curl_easy_setopt(h, CURLOPT_PROXY, "");
+            SetCommonOptions(h, errorBuffer);
             if (connectOnly) {
                 curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
             } else {
@@ -189,7 +243,8 @@ struct CHttpTransport::Step {
             error = InternetError::Internal;
             info = u"The download file could not be written"_s;
         } else if (!success) {
-            error = MapCurlResult(rc);
+            error = rc == CURLE_PEER_FAILED_VERIFICATION ? DiagnoseVerification()
+                                                         : MapCurlResult(rc);
             info = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
         }
         std::lock_guard lock(mutex);
@@ -280,10 +335,12 @@ bool CHttpTransport::OpenConnection(const QString& url) {
         curl_url_get(parts, CURLUPART_PATH, &path, 0);
         curl_url_get(parts, CURLUPART_QUERY, &query, 0);
     }
-    const bool http = scheme && QByteArray(scheme).compare("http", Qt::CaseInsensitive) == 0;
+    const bool https = scheme && QByteArray(scheme).compare("https", Qt::CaseInsensitive) == 0;
+    const bool http =
+        https || (scheme && QByteArray(scheme).compare("http", Qt::CaseInsensitive) == 0);
     if (uc == CURLUE_OK && http && host) {
         m_hostName = QString::fromUtf8(host).left(1023);
-        m_port = port ? QByteArray(port).toUInt() : 80;
+        m_port = port ? QByteArray(port).toUInt() : (https ? 443 : 80);
         m_urlPath = QString::fromUtf8(path ? path : "/");
         if (query)
             m_urlPath += u'?' + QString::fromUtf8(query);
@@ -302,16 +359,18 @@ bool CHttpTransport::OpenConnection(const QString& url) {
     }
     if (!http) {
         m_lastError = InternetError::UnrecognizedScheme;
-        m_lastErrorInfo = u"Only http is spoken: "_s + url;
+        m_lastErrorInfo = u"Only http and https are spoken: "_s + url;
         return false;
     }
 
     auto step = std::make_shared<Step>();
     step->url = utf8;
+    step->caFile = https ? QFile::encodeName(m_tls.caFile) : QByteArray();
     step->connectOnly = true;
     if (!RunStep(step, m_timeouts.connectMs, InternetError::ConnectTimeout))
         return false;
     m_url = url;
+    m_caFile = step->caFile;
     m_connected = true;
     return true;
 }
@@ -326,6 +385,7 @@ bool CHttpTransport::SendRequest(CSoapResponse& response, const CSoapRequest& re
 
     auto step = std::make_shared<Step>();
     step->url = m_url.toUtf8();
+    step->caFile = m_caFile;
     step->action = action.toUtf8();
     step->body = request.Message().toUtf8();
     step->progress = m_progress;

@@ -20,8 +20,17 @@ int EnsureDataConnection();
 // 255, as "a.b.c.d"; empty when there is none.
 QString DeviceNetworkAddress();
 
+// How the laundry server is reached: plain HTTP, or HTTPS with the server's
+// certificate and host name verified against the system's authorities or
+// the laundry's own (caFile, a PEM file of the system).
+struct TlsSettings {
+    bool https = false;
+    QString caFile;
+};
+
 // Carries the requests of one exchange to the laundry server over HTTP/1.0
-// (libcurl). Every blocking step runs on a worker thread that the calling
+// (libcurl), or over HTTPS when the URL says so; a certificate that does not
+// verify ends the exchange, nothing falls back to plain HTTP. Every blocking step runs on a worker thread that the calling
 // thread waits for with the step's time-out; a step that times out is
 // cancelled and its worker joined before the call returns, so nothing keeps
 // writing into the caller's objects afterwards.
@@ -46,14 +55,19 @@ public:
     void SetStorageLocation(const QString& location) { m_storageLocation = location; }
     const QString& GetStorageLocation() const { return m_storageLocation; }
 
+    // The URL's scheme follows https; the CA file applies to an https URL.
+    void SetTls(const TlsSettings& tls) { m_tls = tls; }
+    const TlsSettings& GetTls() const { return m_tls; }
+
     // The port remembered from the last cracked URL (the exchange sets 80 first).
     void SetPort(unsigned port) { m_port = port; }
     unsigned GetPort() const { return m_port; }
     const QString& GetHostName() const { return m_hostName; }
     const QString& GetUrlPath() const { return m_urlPath; }
 
-    // Cracks the URL ("http://host:port/path?query") and resolves and
-    // connects to the host within the connect time-out. False on failure;
+    // Cracks the URL ("http://host:port/path?query", or "https://...") and
+    // resolves and connects to the host within the connect time-out (for
+    // https: the TLS handshake and the certificate's verification too). False on failure;
     // GetLastError tells why (106 on time-out).
     bool OpenConnection(const QString& url);
 
@@ -89,8 +103,10 @@ private:
     bool RunStep(const std::shared_ptr<Step>& step, int timeoutMs, unsigned timeoutError);
 
     Timeouts m_timeouts;
+    TlsSettings m_tls;
     QString m_storageLocation;
     QString m_url;
+    QByteArray m_caFile;  // of the open connection
     QString m_hostName;
     QString m_urlPath;
     unsigned m_port = 80;

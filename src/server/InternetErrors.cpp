@@ -73,6 +73,15 @@ QString FixedText(unsigned code, const QString& extendedInfo) {
         case 12037:
             return u"SSL certificate date that was received from the server is"_s
                    u"bad. The certificate is expired."_s;
+        case 12038:
+            return u"The server's certificate is not issued for this host name. "_s
+                   u"Check the server address in the settings."_s;
+        case 12045:
+            return u"The server's certificate is not signed by a known certificate authority. "_s
+                   u"Check the CA file in the settings."_s;
+        case 12157:
+            return u"No secure connection could be made to the server. "_s
+                   u"Check that the port in the settings is the server's HTTPS port."_s;
         case 12152:
             return u"The server response could not be parsed."_s;
         case 12156:

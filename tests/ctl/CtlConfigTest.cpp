@@ -43,7 +43,7 @@ protected:
 TEST_F(CtlConfigTest, ShowAndGetReadWithoutRewriting) {
     ASSERT_EQ(Run({QStringLiteral("show")}), CtlSuccess) << err.toStdString();
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 22);
+    ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(lines[0], QStringLiteral("Storagelocation=\\"));
     EXPECT_TRUE(lines.contains(QStringLiteral("PortNumber=8080")));  // the first one counts
     EXPECT_TRUE(lines.contains(QStringLiteral("ConfirmOrders=A")));
@@ -99,6 +99,10 @@ TEST_F(CtlConfigTest, AnyBadValueLeavesTheFileByteForByte) {
         {"Colour=blue", "unknown setting \"Colour\""},
         {"PortNumber", "\"PortNumber\" is not KEY=VALUE"},
         {"allowprint=N", "AllowPrint is set twice"},
+        {"UseHttps=yes", "UseHttps \"yes\": Y or N"},
+        {"CaFile=laundry-ca.pem", "an absolute path of a certificate file (PEM)"},
+        {"CaFile=/nonexistent/laundry-ca.pem", "no readable file there"},
+        {"CaFile=/etc/passwd", "the file holds no certificate (PEM)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -112,6 +116,30 @@ TEST_F(CtlConfigTest, AnyBadValueLeavesTheFileByteForByte) {
         EXPECT_TRUE(out.isEmpty());
         EXPECT_EQ(File(), kHandMade);
     }
+}
+
+// The secure connection's keys follow the printer's, only while they are set.
+TEST_F(CtlConfigTest, SecureConnectionKeysAreWrittenOnlyWhenSet) {
+    QTemporaryDir dir;
+    const QString ca = dir.filePath(QStringLiteral("laundry-ca.pem"));
+    QFile file(ca);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    file.close();
+
+    ASSERT_EQ(Run({QStringLiteral("set"), QStringLiteral("usehttps=y"),
+                   QStringLiteral("CaFile=") + ca, QStringLiteral("TicketPrinter=pdf")}),
+              CtlSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(File().endsWith(("DebugModeActive=N\nTicketPrinter=PDF\nUseHttps=Y\nCaFile=" +
+                                 ca.toUtf8() + "\n")))
+        << File().toStdString();
+
+    ASSERT_EQ(Run({QStringLiteral("set"), QStringLiteral("UseHttps=N"), QStringLiteral("CaFile="),
+                   QStringLiteral("TicketPrinter=")}),
+              CtlSuccess)
+        << err.toStdString();
+    EXPECT_TRUE(File().endsWith("DebugModeActive=N\n")) << File().toStdString();
 }
 
 TEST_F(CtlConfigTest, ApplySetsAFileOfSettingsAllOrNothing) {

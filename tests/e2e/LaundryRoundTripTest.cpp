@@ -13,6 +13,7 @@
 #include "store/CPlantConfig.h"
 #include "store/TextUtil.h"
 #include "support/TestDevice.h"
+#include "TlsFront.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,15 +53,25 @@ protected:
         ASSERT_TRUE(server->Start(&error)) << error;
 
         // The device points at the laundry as the run command sets it up.
+        WriteProps("127.0.0.1", server->Port());
+    }
+
+    // The device's settings: the laundry at host:port, tls the lines of a
+    // secure connection.
+    void WriteProps(const std::string& host, int port, const std::string& tls = {}) {
         const QString props = QStringLiteral("Program Files/Mervo/Mervo.properties");
         QDir(device.root()).mkpath(QStringLiteral("Program Files/Mervo"));
         QFile file(QDir(device.root()).filePath(props));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("PlantCode=" + codes.plantCode + "\nPDA=" + codes.pdaCode +
-                    "\nHostIP=127.0.0.1\nPortNumber=" + std::to_string(server->Port()) +
-                    "\nWarPath=webservice2" + "\nDebugModeActive=Y\n")
+        file.write(("PlantCode=" + codes.plantCode + "\nPDA=" + codes.pdaCode + "\nHostIP=" +
+                    host + "\nPortNumber=" + std::to_string(port) +
+                    "\nWarPath=webservice2\nDebugModeActive=Y\n" + tls)
                        .c_str());
     }
+
+    // Imports with mervoctl, counts as the screens do, exports and finds
+    // every count and order in the laundry's database.
+    void CountAndExport();
 
     int Mervoctl(const QStringList& arguments) {
         QProcess ctl;
@@ -78,7 +89,7 @@ protected:
     QString output;
 };
 
-TEST_F(LaundryRoundTripTest, CountsReachTheLaundrysDatabase) {
+void LaundryRoundTripTest::CountAndExport() {
     ASSERT_EQ(Mervoctl({QStringLiteral("import"), QStringLiteral("--yes")}), 0)
         << output.toStdString();
 
@@ -179,6 +190,46 @@ TEST_F(LaundryRoundTripTest, CountsReachTheLaundrysDatabase) {
             }
         }
     }
+}
+
+TEST_F(LaundryRoundTripTest, CountsReachTheLaundrysDatabase) {
+    CountAndExport();
+}
+
+// The same round trip through nginx over TLS, with a certificate of a test
+// authority; a wrong host name and an unknown authority are refused with
+// their own message, and nothing falls back to plain HTTP.
+TEST_F(LaundryRoundTripTest, TheExchangeRunsThroughNginxOverTls) {
+    TlsFront front;
+    std::string why;
+    if (!front.ToolsFound(&why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(front.Start(server->Port(), &why)) << why;
+    const std::string caLine = "UseHttps=Y\nCaFile=" + front.CaFile() + "\n";
+
+    // The certificate is issued for "localhost" only.
+    WriteProps("127.0.0.1", front.Port(), caLine);
+    EXPECT_NE(Mervoctl({QStringLiteral("ping")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("12038: The server's certificate is not issued "
+                                               "for this host name")))
+        << output.toStdString();
+
+    WriteProps("localhost", front.Port(),
+               "UseHttps=Y\nCaFile=" + front.OtherCaFile() + "\n");
+    EXPECT_NE(Mervoctl({QStringLiteral("ping")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("12045: The server's certificate is not signed by "
+                                               "a known certificate authority")))
+        << output.toStdString();
+
+    // HTTPS to the server's own plain port is no secure connection either.
+    WriteProps("localhost", server->Port(), caLine);
+    EXPECT_NE(Mervoctl({QStringLiteral("ping")}), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("12157: No secure connection")))
+        << output.toStdString();
+
+    WriteProps("localhost", front.Port(), caLine);
+    CountAndExport();
+    EXPECT_TRUE(front.Served()) << front.Log();
 }
 
 // The demo laundry's files, with the handheld given two of the three
