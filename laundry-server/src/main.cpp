@@ -8,7 +8,9 @@
 //   laundry-server counts confirm|reject --db FILE UPLOAD
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
+//   laundry-server backup --db FILE OUT
 //   laundry-server --version
+#include "Backup.h"
 #include "Db.h"
 #include "OfficeCommands.h"
 #include "Received.h"
@@ -46,6 +48,7 @@ constexpr const char* kUsage =
     "  laundry-server counts confirm|reject --db FILE UPLOAD\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
+    "  laundry-server backup --db FILE OUT\n"
     "  laundry-server --version\n"
     "The database defaults to laundry.db; serve listens on 127.0.0.1:8080 under\n"
     "/webservice2/OrvikWebService2 and shows what came in at /. It logs one line\n"
@@ -262,6 +265,9 @@ int main(int argc, char** argv) {
     }
     if (command == "report") {
         return Report(argc, argv);
+    }
+    if (command == "backup") {
+        return RunBackup(argc, argv);
     }
     if (command == "--version") {
         std::cout << "laundry-server " << LAUNDRY_SERVER_VERSION << "\n";
