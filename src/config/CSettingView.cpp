@@ -258,19 +258,25 @@ void CSettingView::FillLanguageList() {
     m_languageList->setCurrentIndex(std::max(at, 0));
 }
 
+QList<std::pair<QCheckBox*, QString CProperties::*>> CSettingView::CheckBindings() const {
+    // Each check box and the "Y"/"N" property it stands for: the one place
+    // that binds them, for loading, reading and saving.
+    return {{m_normStockCheck, &CProperties::ShowNormStockLevel},
+            {m_keyboardCheck, &CProperties::ShowScreenKeyboard},
+            {m_autoImportCheck, &CProperties::AutomaticExport},
+            {m_prodSeqCheck, &CProperties::AllowProdChangeSeq},
+            {m_fixedCheck, &CProperties::Fixed},
+            {m_scanCustomerCheck, &CProperties::ScanCustomerID},
+            {m_scanDeptCheck, &CProperties::ScanDepartmentID},
+            {m_printCheck, &CProperties::AllowPrint},
+            {m_debugCheck, &CProperties::DebugModeActive}};
+}
+
 void CSettingView::LoadFields() {
     const CProperties& props = GetDocument()->Props;
     m_storage = props.Storagelocation;
     m_language = props.Language;
-    m_normStock = IsYes(props.ShowNormStockLevel);
-    m_keyboard = IsYes(props.ShowScreenKeyboard);
-    m_autoImport = IsYes(props.AutomaticExport);
-    m_prodSeq = IsYes(props.AllowProdChangeSeq);
-    m_fixed = IsYes(props.Fixed);
-    m_scanCustomer = IsYes(props.ScanCustomerID);
-    m_scanDept = IsYes(props.ScanDepartmentID);
-    m_print = IsYes(props.AllowPrint);
-    m_debug = IsYes(props.DebugModeActive);
+    for (const auto& [box, flag] : CheckBindings()) m_checked[box] = IsYes(props.*flag);
     m_plantCode = props.PlantCode;
     m_pdaCode = props.PDA;
     m_hostIp = props.HostIP;
@@ -295,15 +301,7 @@ void CSettingView::UpdateData(bool save) {
     if (save) {
         m_storage = m_storageList->currentData().toString();
         m_language = m_languageList->currentText();
-        m_normStock = m_normStockCheck->isChecked();
-        m_keyboard = m_keyboardCheck->isChecked();
-        m_autoImport = m_autoImportCheck->isChecked();
-        m_prodSeq = m_prodSeqCheck->isChecked();
-        m_fixed = m_fixedCheck->isChecked();
-        m_scanCustomer = m_scanCustomerCheck->isChecked();
-        m_scanDept = m_scanDeptCheck->isChecked();
-        m_print = m_printCheck->isChecked();
-        m_debug = m_debugCheck->isChecked();
+        for (const auto& [box, flag] : CheckBindings()) m_checked[box] = box->isChecked();
         m_confirm = std::max(m_confirmList->currentIndex(), 0);
         m_plantCode = m_plantEdit->text();
         m_pdaCode = m_pdaEdit->text();
@@ -312,15 +310,7 @@ void CSettingView::UpdateData(bool save) {
         m_customPath = m_customRadio->isChecked() ? m_pathEdit->text() : QString();
         return;
     }
-    m_normStockCheck->setChecked(m_normStock);
-    m_keyboardCheck->setChecked(m_keyboard);
-    m_autoImportCheck->setChecked(m_autoImport);
-    m_prodSeqCheck->setChecked(m_prodSeq);
-    m_fixedCheck->setChecked(m_fixed);
-    m_scanCustomerCheck->setChecked(m_scanCustomer);
-    m_scanDeptCheck->setChecked(m_scanDept);
-    m_printCheck->setChecked(m_print);
-    m_debugCheck->setChecked(m_debug);
+    for (const auto& [box, flag] : CheckBindings()) box->setChecked(m_checked[box]);
     m_confirmList->setCurrentIndex(m_confirm);
     m_plantEdit->setText(m_plantCode);
     m_pdaEdit->setText(m_pdaCode);
@@ -553,15 +543,7 @@ void CSettingView::Save() {
         }
     }
 
-    props.ShowNormStockLevel = YesNo(m_normStock);
-    props.ShowScreenKeyboard = YesNo(m_keyboard);
-    props.AutomaticExport = YesNo(m_autoImport);
-    props.AllowProdChangeSeq = YesNo(m_prodSeq);
-    props.Fixed = YesNo(m_fixed);
-    props.ScanCustomerID = YesNo(m_scanCustomer);
-    props.ScanDepartmentID = YesNo(m_scanDept);
-    props.AllowPrint = YesNo(m_print);
-    props.DebugModeActive = YesNo(m_debug);
+    for (const auto& [box, flag] : CheckBindings()) props.*flag = YesNo(m_checked[box]);
     const bool languageChanged = m_language != props.Language;
     props.Language = m_language;
     props.ConfirmOrders = m_confirm == 1   ? QStringLiteral("Y")

@@ -6,9 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <utility>
+
 class CColorLabel;
 class CIconButton;
 class QCheckBox;
+struct CProperties;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -81,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QList<std::pair<QCheckBox*, QString CProperties::*>> CheckBindings() const;
     // Moves values between the controls and the fields: from the controls
     // when save is set, into them otherwise.
     void UpdateData(bool save);
@@ -111,15 +116,7 @@ private:
     // The fields of the data exchange.
     QString m_storage;
     QString m_language;
-    bool m_normStock = false;
-    bool m_keyboard = false;
-    bool m_autoImport = false;
-    bool m_prodSeq = false;
-    bool m_fixed = false;
-    bool m_scanCustomer = false;
-    bool m_scanDept = false;
-    bool m_print = false;
-    bool m_debug = false;
+    std::map<QCheckBox*, bool> m_checked;  // the check boxes' states as last read
     int m_confirm = 0;
     QString m_plantCode;
     QString m_pdaCode;
