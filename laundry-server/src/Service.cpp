@@ -121,6 +121,12 @@ struct Service::Impl {
     std::unordered_map<MHD_Connection*, Watched> watched;
     std::thread watcher;
 
+    std::unique_ptr<GuessLimiter> guesses;
+    // Held answers end early when the service stops.
+    std::mutex holdMutex;
+    std::condition_variable holdWake;
+    bool stopping = false;
+
     std::string EndpointPath() const { return "/" + options.path + "/OrvikWebService2"; }
 
     void Log(std::string_view operation, std::string_view plant, std::string_view pda,
@@ -151,6 +157,10 @@ struct Service::Impl {
 
     MHD_Result Begin(MHD_Connection* connection, Request& request, std::string_view method,
                      std::string_view url) {
+        if (url == EndpointPath() && !options.handheldAllow.Empty() &&
+            !options.handheldAllow.Contains(PeerAddress(connection))) {
+            return Refuse(connection, request, 403, "address not allowed for handhelds");
+        }
         if (method == "POST" && url == EndpointPath()) {
             request.soap = true;
             const char* length =
@@ -363,6 +373,9 @@ struct Service::Impl {
         request.answered = true;
         SoapAnswer answer = soap->Handle(Unquote(Header(connection, "SOAPAction")), request.body,
                                          EndpointUrl(connection));
+        if (answer.status == "1" || answer.status == "2") {
+            HoldFailedCode(connection, answer);
+        }
         if (answer.file) {
             const std::uint64_t size = answer.file->size;
             const int fd = answer.file->Release();
@@ -385,6 +398,21 @@ struct Service::Impl {
         Log(answer.operation, answer.plant, answer.pda, answer.status, answer.detail,
             request.body.size(), answer.text.size(), request.start);
         return QueueText(connection, static_cast<unsigned>(answer.httpStatus), answer.text, kXml);
+    }
+
+    // A wrong plant or PDA code: its answer (still 1 or 2, which the device
+    // needs) waits as the guess limiter says; the log line tells how long.
+    void HoldFailedCode(MHD_Connection* connection, SoapAnswer& answer) {
+        const std::string peer = PeerAddress(connection);
+        const auto verdict = guesses->Failed(peer, Clock::now());
+        if (verdict.hold.count() == 0) {
+            return;
+        }
+        answer.detail += (answer.detail.empty() ? "" : "; ") + std::string("wrong code nr ") +
+                         std::to_string(verdict.failures) + " from " + peer + ", answer held " +
+                         std::to_string(verdict.hold.count()) + " ms";
+        std::unique_lock lock(holdMutex);
+        holdWake.wait_for(lock, verdict.hold, [this] { return stopping; });
     }
 
     static MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url,
@@ -580,6 +608,11 @@ bool Service::Start(std::string* error) {
         return false;
     }
     m->soap = std::make_unique<SoapService>(*m->storage);
+    m->guesses = std::make_unique<GuessLimiter>(m->options.guessPolicy);
+    {
+        std::lock_guard lock(m->holdMutex);
+        m->stopping = false;
+    }
     if (!m->Listen(error)) {
         m->soap.reset();
         m->storage.reset();
@@ -591,6 +624,11 @@ bool Service::Start(std::string* error) {
 }
 
 void Service::Stop() {
+    {
+        std::lock_guard lock(m->holdMutex);
+        m->stopping = true;
+    }
+    m->holdWake.notify_all();
     if (m->daemon) {
         // Waits for every connection's thread: each one's write is stored.
         MHD_stop_daemon(m->daemon);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Guard.h"
+
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -29,6 +31,11 @@ struct ServiceOptions {
     unsigned maxConnections = 1000;
     unsigned maxConnectionsPerAddress = 128;  // a site's handhelds may share one address
     unsigned listenBacklog = 4096;            // a burst of handhelds waits, never reset
+
+    // Who may reach the handhelds' endpoint (empty: everyone), and how
+    // failed plant and PDA codes are held per address.
+    AddressList handheldAllow;
+    GuessLimiter::Policy guessPolicy;
 
     int busyTimeoutMs = 5000;     // only another program can hold the write lock
     std::string sqliteVfs;        // tests and benches may slow the disk down

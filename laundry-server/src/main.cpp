@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "                       [--header-timeout SECONDS] [--min-body-rate BYTES_PER_SECOND]\n"
     "                       [--max-connections N] [--max-connections-per-address N]\n"
     "                       [--log FILE | --log -] [--log-max-mib N]\n"
+    "                       [--handheld-allow ADDRESSES]\n"
     "  laundry-server init --db FILE\n"
     "  laundry-server masterdata import --db FILE [--dry-run] DIR\n"
     "  laundry-server masterdata export --db FILE DIR\n"
@@ -168,7 +169,8 @@ int Serve(int argc, char** argv) {
     Args args = ParseArgs(
         argc, argv,
         {"db", "host", "port", "path", "max-request-mib", "read-timeout", "header-timeout",
-         "min-body-rate", "max-connections", "max-connections-per-address", "log", "log-max-mib"},
+         "min-body-rate", "max-connections", "max-connections-per-address", "log", "log-max-mib",
+         "handheld-allow"},
         {});
     ServiceOptions options;
     const auto port = args.Number("port", 8080, 0, 65535);
@@ -193,6 +195,10 @@ int Serve(int argc, char** argv) {
     options.minBodyBytesPerSec = static_cast<std::size_t>(*minBodyRate);
     options.maxConnections = static_cast<unsigned>(*maxConnections);
     options.maxConnectionsPerAddress = static_cast<unsigned>(*perAddress);
+    std::string allowError;
+    if (!options.handheldAllow.Parse(args.Get("handheld-allow", ""), &allowError)) {
+        return Fail("--handheld-allow: " + allowError);
+    }
 
     // The request log: the journal keeps and rotates what a service unit
     // writes; anywhere else a file of bounded size.
