@@ -36,7 +36,7 @@ struct Column {
 constexpr std::int64_t kMaxId = (std::int64_t{1} << 53) - 1;
 constexpr std::int64_t kMaxQty = 999'999;
 
-struct FileSpec {
+struct FileLayout {
     MasterKind kind;
     const char* file;
     std::vector<Column> columns;
@@ -44,8 +44,8 @@ struct FileSpec {
     int parent;  // kind whose key is this file's key without its last column; -1 none
 };
 
-const std::vector<FileSpec>& Specs() {
-    static const std::vector<FileSpec> specs = {
+const std::vector<FileLayout>& Layouts() {
+    static const std::vector<FileLayout> layouts = {
         {MasterKind::Plant,
          "plant.csv",
          {{"code", Type::Name},
@@ -128,11 +128,11 @@ const std::vector<FileSpec>& Specs() {
          1,
          -1},
     };
-    return specs;
+    return layouts;
 }
 
-const FileSpec& Spec(MasterKind kind) {
-    return Specs()[static_cast<int>(kind)];
+const FileLayout& Layout(MasterKind kind) {
+    return Layouts()[static_cast<int>(kind)];
 }
 
 const std::array<const char*, 7> kShortDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -259,15 +259,15 @@ std::string Joined(const std::vector<std::string>& words) {
 }  // namespace
 
 const char* MasterFileName(MasterKind kind) {
-    return Spec(kind).file;
+    return Layout(kind).file;
 }
 
 const std::vector<std::string>& MasterColumns(MasterKind kind) {
     static const auto names = [] {
         std::vector<std::vector<std::string>> all;
-        for (const auto& spec : Specs()) {
+        for (const auto& layout : Layouts()) {
             std::vector<std::string> columns;
-            for (const auto& column : spec.columns) {
+            for (const auto& column : layout.columns) {
                 columns.push_back(column.name);
             }
             all.push_back(columns);
@@ -302,12 +302,12 @@ MasterData ReadMasterDataDir(const std::string& dir, std::vector<MasterProblem>*
     MasterData data;
     // Every file's keys, to check the references of the files after it.
     std::array<std::map<std::string, int>, kMasterKinds> keys;
-    for (const auto& spec : Specs()) {
+    for (const auto& layout : Layouts()) {
         auto report = [&](int line, int column, std::string message) {
-            problems->push_back({spec.file, line, column, std::move(message)});
+            problems->push_back({layout.file, line, column, std::move(message)});
         };
         bool found = false;
-        const std::string text = ReadFile(std::filesystem::path(dir) / spec.file, &found);
+        const std::string text = ReadFile(std::filesystem::path(dir) / layout.file, &found);
         if (!found) {
             report(0, 0, "missing (every kind of master data has its file, with a header line)");
             continue;
@@ -317,37 +317,37 @@ MasterData ReadMasterDataDir(const std::string& dir, std::vector<MasterProblem>*
         if (!csvError.message.empty()) {
             report(csvError.line, csvError.column, csvError.message);
         }
-        const auto& names = MasterColumns(spec.kind);
+        const auto& names = MasterColumns(layout.kind);
         if (records.empty() || records.front().fields != names) {
             report(
                 records.empty() ? 1 : records.front().line, 0,
                 "the header line must be: " + CsvLine(names).substr(0, CsvLine(names).size() - 2));
             continue;
         }
-        auto& kindKeys = keys[static_cast<size_t>(spec.kind)];
+        auto& kindKeys = keys[static_cast<size_t>(layout.kind)];
         for (size_t r = 1; r < records.size(); ++r) {
             CsvRecord& record = records[r];
-            if (record.fields.size() != spec.columns.size()) {
+            if (record.fields.size() != layout.columns.size()) {
                 report(record.line, 0,
                        "has " + std::to_string(record.fields.size()) + " fields, wants " +
-                           std::to_string(spec.columns.size()));
+                           std::to_string(layout.columns.size()));
                 continue;
             }
             int firstBad = -1;
-            for (size_t c = 0; c < spec.columns.size(); ++c) {
-                const std::string problem = CheckField(spec.columns[c], record.fields[c]);
+            for (size_t c = 0; c < layout.columns.size(); ++c) {
+                const std::string problem = CheckField(layout.columns[c], record.fields[c]);
                 if (!problem.empty()) {
                     report(record.line, static_cast<int>(c) + 1,
-                           spec.columns[c].name + " " + problem);
+                           layout.columns[c].name + " " + problem);
                     firstBad = firstBad < 0 ? static_cast<int>(c) : firstBad;
                 }
             }
-            if (firstBad >= 0 && firstBad < spec.keyColumns) {
+            if (firstBad >= 0 && firstBad < layout.keyColumns) {
                 continue;
             }
             // A line whose key is sound is known to the files after it even
             // when another field is bad: one fault, one report.
-            const std::string key = JoinKey(record.fields, spec.keyColumns);
+            const std::string key = JoinKey(record.fields, layout.keyColumns);
             const auto [it, added] = kindKeys.emplace(key, record.line);
             if (!added) {
                 report(record.line, 0, "repeats " + key + " of line " + std::to_string(it->second));
@@ -356,19 +356,19 @@ MasterData ReadMasterDataDir(const std::string& dir, std::vector<MasterProblem>*
             if (firstBad >= 0) {
                 continue;
             }
-            if (spec.parent >= 0) {
-                const std::string parentKey = JoinKey(record.fields, spec.keyColumns - 1);
-                if (!keys[static_cast<size_t>(spec.parent)].count(parentKey)) {
-                    report(record.line, spec.keyColumns - 1,
-                           "refers to " + parentKey + ", which " + Specs()[spec.parent].file +
+            if (layout.parent >= 0) {
+                const std::string parentKey = JoinKey(record.fields, layout.keyColumns - 1);
+                if (!keys[static_cast<size_t>(layout.parent)].count(parentKey)) {
+                    report(record.line, layout.keyColumns - 1,
+                           "refers to " + parentKey + ", which " + Layouts()[layout.parent].file +
                                " does not hold");
                 }
             }
-            if (spec.kind == MasterKind::ParLevels &&
+            if (layout.kind == MasterKind::ParLevels &&
                 !keys[static_cast<size_t>(MasterKind::Products)].count(record.fields[4])) {
                 report(record.line, 5, "product " + record.fields[4] + " is not in products.csv");
             }
-            if (spec.kind == MasterKind::Pdas) {
+            if (layout.kind == MasterKind::Pdas) {
                 std::istringstream words(record.fields[3]);
                 std::string number;
                 while (words >> number) {
@@ -377,9 +377,9 @@ MasterData ReadMasterDataDir(const std::string& dir, std::vector<MasterProblem>*
                     }
                 }
             }
-            data[spec.kind].push_back(record);
+            data[layout.kind].push_back(record);
         }
-        if (spec.kind == MasterKind::Plant && records.size() != 2) {
+        if (layout.kind == MasterKind::Plant && records.size() != 2) {
             report(0, 0, "wants exactly one plant line, has " + std::to_string(records.size() - 1));
         }
     }
@@ -470,14 +470,14 @@ MasterData LoadMasterData(Db& db) {
 void WriteMasterDataDir(const MasterData& data, const std::string& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    for (const auto& spec : Specs()) {
-        std::string text = CsvLine(MasterColumns(spec.kind));
-        for (const auto& record : data[spec.kind]) {
+    for (const auto& layout : Layouts()) {
+        std::string text = CsvLine(MasterColumns(layout.kind));
+        for (const auto& record : data[layout.kind]) {
             text += CsvLine(record.fields);
         }
         // Written beside and renamed over, so a reader never sees half a file.
-        const auto path = std::filesystem::path(dir) / spec.file;
-        const auto part = std::filesystem::path(dir) / (std::string(spec.file) + ".part");
+        const auto path = std::filesystem::path(dir) / layout.file;
+        const auto part = std::filesystem::path(dir) / (std::string(layout.file) + ".part");
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
             out << text;
@@ -495,32 +495,32 @@ void WriteMasterDataDir(const MasterData& data, const std::string& dir) {
 
 std::vector<MasterChange> DiffMasterData(const MasterData& before, const MasterData& after) {
     std::vector<MasterChange> changes;
-    for (const auto& spec : Specs()) {
+    for (const auto& layout : Layouts()) {
         std::map<std::string, const CsvRecord*> old;
         std::vector<std::string> oldOrder;
-        for (const auto& record : before[spec.kind]) {
-            const auto key = JoinKey(record.fields, spec.keyColumns);
+        for (const auto& record : before[layout.kind]) {
+            const auto key = JoinKey(record.fields, layout.keyColumns);
             old.emplace(key, &record);
             oldOrder.push_back(key);
         }
         std::set<std::string> kept;
         std::vector<std::string> newOrder;
-        for (const auto& record : after[spec.kind]) {
-            const auto key = JoinKey(record.fields, spec.keyColumns);
+        for (const auto& record : after[layout.kind]) {
+            const auto key = JoinKey(record.fields, layout.keyColumns);
             const auto it = old.find(key);
             if (it == old.end()) {
-                changes.push_back({'+', spec.file, key});
+                changes.push_back({'+', layout.file, key});
                 continue;
             }
             kept.insert(key);
             newOrder.push_back(key);
             if (it->second->fields != record.fields) {
-                changes.push_back({'~', spec.file, key});
+                changes.push_back({'~', layout.file, key});
             }
         }
         for (const auto& key : oldOrder) {
             if (!kept.count(key)) {
-                changes.push_back({'-', spec.file, key});
+                changes.push_back({'-', layout.file, key});
             }
         }
         // The order of rows is the order on the handheld.
@@ -528,7 +528,7 @@ std::vector<MasterChange> DiffMasterData(const MasterData& before, const MasterD
                                       [&](const std::string& k) { return !kept.count(k); }),
                        oldOrder.end());
         if (oldOrder != newOrder) {
-            changes.push_back({'^', spec.file, "(order of rows)"});
+            changes.push_back({'^', layout.file, "(order of rows)"});
         }
     }
     return changes;

@@ -1,6 +1,6 @@
 // mervoctl config: settings from a terminal on the settings screen's rules;
 // a refused value changes nothing, not even the file's bytes.
-#include "ctl/MervoCtl.h"
+#include "ctl/CtlRun.h"
 #include "support/TestDevice.h"
 
 #include <QFile>
@@ -23,16 +23,9 @@ protected:
 
     // mervoctl config with these arguments on the test device (or another root).
     int Run(QStringList arguments, const QString& input = QString(), QString root = QString()) {
-        out.clear();
-        err.clear();
-        QString in = input;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        QTextStream inStream(&in);
-        CtlIo io{outStream, errStream, inStream, false, false};
         arguments.prepend(QStringLiteral("config"));
         arguments << QStringLiteral("--device-root") << (root.isEmpty() ? device.root() : root);
-        return RunMervoCtl(arguments, io);
+        return RunCtl(arguments, input, false, &out, &err);
     }
     QByteArray File() const { return device.read(kProps); }
 

@@ -1,4 +1,4 @@
-#include "ctl/MervoCtl.h"
+#include "ctl/CtlRun.h"
 #include "server/HttpTransport.h"
 #include "store/CCP.h"
 #include "store/CCustomerData.h"
@@ -25,15 +25,8 @@ protected:
 
     // Runs mervoctl with these arguments (the device root added); answers the exit status.
     int Run(QStringList arguments, const QString& input = QString(), bool terminal = false) {
-        out.clear();
-        err.clear();
-        QString in = input;
-        QTextStream outStream(&out);
-        QTextStream errStream(&err);
-        QTextStream inStream(&in);
-        CtlIo io{outStream, errStream, inStream, terminal, false};
         arguments << QStringLiteral("--device-root") << device.root();
-        return RunMervoCtl(arguments, io, [this](CHttpTransport& transport) {
+        return RunCtl(arguments, input, terminal, &out, &err, [this](CHttpTransport& transport) {
             transport.SetProgressHandler([this](long long bytes) { server.clientReceived(bytes); });
         });
     }
