@@ -18,13 +18,17 @@ std::string CountDateOf(const std::string& day) {
     return since && day.size() == 10 ? day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2) : "";
 }
 
-std::string Page(const std::string& title, const std::string& body) {
+}  // namespace
+
+std::string OfficePage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
            EscapeHtml(title) + "</title><style>" + PageStyle() + "</style></head><body>\n" +
            "<nav><a href=\"/\">Received counts</a> &middot; <a href=\"/picklist\">Pick list</a>"
-           "</nav>\n" +
+           " &middot; <a href=\"/devices\">Devices</a></nav>\n" +
            body + "</body></html>\n";
 }
+
+namespace {
 
 std::string QueryValue(const std::string& text) {
     std::string out;
@@ -115,7 +119,7 @@ std::string RenderPage(const UploadPage& page, const UploadFilter& filter) {
                 "&amp;route=" + QueryValue(filter.route) +
                 "&amp;before=" + std::to_string(page.older) + "\">Older uploads</a></p>\n";
     }
-    return Page("Laundry server: received counts", body);
+    return OfficePage("Laundry server: received counts", body);
 }
 
 PickList LoadPickList(Db& db, const std::string& day, const std::string& route) {
@@ -223,7 +227,7 @@ std::string RenderPickList(const PickList& list) {
         body += "<section class=\"totals\"><h2>Totals per product</h2>\n" +
                 table(list.totals, "totals") + "</section>\n";
     }
-    return Page("Pick list " + list.route + " " + list.day, body);
+    return OfficePage("Pick list " + list.route + " " + list.day, body);
 }
 
 }  // namespace laundry

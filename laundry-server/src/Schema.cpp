@@ -148,9 +148,26 @@ constexpr const char* kSchema4 = R"SQL(
 CREATE INDEX uploads_count_date ON uploads(count_date, route_id, customer_id);
 )SQL";
 
+// Migration 5: per PDA the last request of each kind, for the office's
+// list of devices; one row per PDA, updated in place.
+constexpr const char* kSchema5 = R"SQL(
+CREATE TABLE pda_activity(
+    plant_code TEXT NOT NULL,
+    pda_code TEXT NOT NULL,
+    contact_at TEXT NOT NULL DEFAULT '',
+    contact TEXT NOT NULL DEFAULT '',
+    import_at TEXT NOT NULL DEFAULT '',
+    export_at TEXT NOT NULL DEFAULT '',
+    export_upload INTEGER NOT NULL DEFAULT 0,
+    failure_at TEXT NOT NULL DEFAULT '',
+    failure TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY(plant_code, pda_code));
+)SQL";
+
 // Applied in order; a database's PRAGMA user_version is the number of
 // migrations it holds. Append only: a released migration never changes.
-constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3, kSchema4};
+constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3, kSchema4,
+                                         kSchema5};
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 int UserVersion(Db& db) {

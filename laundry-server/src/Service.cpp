@@ -2,6 +2,7 @@
 
 #include "CountsOut.h"
 #include "Db.h"
+#include "Devices.h"
 #include "OfficePages.h"
 #include "Received.h"
 #include "RequestLog.h"
@@ -95,6 +96,9 @@ struct Request {
     bool logWhenSent = false;
     std::string operation, plant, pda, status;
     std::uint64_t bytesOut = 0;
+    // Noted for the devices page once the answer has gone out.
+    std::optional<DeviceEvent> deviceEvent;
+    bool deviceEventRecorded = false;
 };
 
 // A connection as the head deadline sees it.
@@ -183,7 +187,7 @@ struct Service::Impl {
             Log("wsdl", "", "", "0", "", 0, text.size(), request.start);
             return QueueText(connection, 200, text, kXml);
         }
-        if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist")) {
+        if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist" || url == "/devices")) {
             return Page(connection, request, url);
         }
         if (url.rfind("/api/", 0) == 0) {
@@ -218,6 +222,8 @@ struct Service::Impl {
                     html = storage->Read(
                         [&](Db& db) { return RenderPage(LoadUploadPage(db, filter), filter); });
                 }
+            } else if (url == "/devices") {
+                html = storage->Read([](Db& db) { return RenderDevices(LoadDevices(db)); });
             } else {
                 const std::string day = args["day"], route = args["route"];
                 if (!day.empty() && !ParseSince(day)) {
@@ -376,6 +382,8 @@ struct Service::Impl {
         if (answer.status == "1" || answer.status == "2") {
             HoldFailedCode(connection, answer);
         }
+        request.deviceEvent = std::move(answer.event);
+        request.deviceEventRecorded = answer.eventRecorded;
         if (answer.file) {
             const std::uint64_t size = answer.file->size;
             const int fd = answer.file->Release();
@@ -446,6 +454,14 @@ struct Service::Impl {
             self->Log(request->operation, request->plant, request->pda,
                       request->status + (whole ? "" : " (not sent whole)"), "",
                       request->body.size(), request->bytesOut, request->start);
+        }
+        std::string error;
+        if (request && request->deviceEvent &&
+            !self->soap->NoteSent(*request->deviceEvent, request->deviceEventRecorded,
+                                  how == MHD_REQUEST_TERMINATED_COMPLETED_OK, &error)) {
+            const auto& e = *request->deviceEvent;
+            self->Log(e.operation, e.plant, e.pda, "not noted", "devices page: " + error, 0, 0,
+                      request->start);
         }
         delete request;
         *context = nullptr;

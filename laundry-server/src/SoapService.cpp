@@ -22,8 +22,28 @@ bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+// What a refusal with a status of 1 to 5 means, for the office.
+std::string Refusal(const std::string& operation, int status, const std::string& problem) {
+    static const char* const kWhy[] = {"", "unknown plant code", "unknown PDA code",
+                                       "the PDA is not registered for this application",
+                                       "no product line", "data error"};
+    std::string text = operation + " refused (" + std::to_string(status) + ", " +
+                       (status >= 1 && status <= 5 ? kWhy[status] : "unknown status") + ")";
+    return problem.empty() ? text : text + ": " + problem;
+}
+
+DeviceEvent Event(DeviceEvent::Kind kind, const SoapCall& call, const std::string& operation,
+                  const std::string& failure = "") {
+    return DeviceEvent{kind, call.plant, call.pda, UtcTimestamp(), operation, failure, 0};
+}
+
 SoapAnswer Fault(SoapAnswer answer, std::string_view code, const std::string& message) {
     answer.httpStatus = 500;
+    answer.eventRecorded = false;
+    if (!answer.pda.empty()) {
+        answer.event = DeviceEvent{DeviceEvent::Kind::Failure, answer.plant, answer.pda,
+                                   UtcTimestamp(), answer.operation, "fault: " + message, 0};
+    }
     answer.text = FaultAnswer(code, message);
     answer.status = "fault(" + message + ")";
     if (answer.operation.empty()) {
@@ -112,14 +132,41 @@ SoapAnswer SoapService::Handle(std::string_view action, std::string_view body,
             });
             answer.text = ResultAnswer("OrvikServerConnectResponse", 0);
             answer.status = "0";
+            answer.event = Event(DeviceEvent::Kind::Contact, call, "handshake");
         } else if (call.operation == kDownload) {
             answer.operation = "download";
             return Download(std::move(answer), call);
         } else if (call.operation == kUpload) {
             answer.operation = "upload";
             const std::string receivedAt = UtcTimestamp();
-            const UploadOutcome outcome = m_storage.Write(
-                [&](Db& db) { return StoreUploadInTransaction(db, call, receivedAt); });
+            std::string notNoted;
+            DeviceEvent noted;
+            const UploadOutcome outcome = m_storage.Write([&](Db& db) {
+                UploadOutcome stored = StoreUploadInTransaction(db, call, receivedAt);
+                // Noted in the upload's own transaction: no commit of its
+                // own, and an export is noted exactly when it is stored.
+                DeviceEvent event = Event(DeviceEvent::Kind::Export, call, "upload");
+                event.at = receivedAt;
+                event.upload = stored.uploadId;
+                if (stored.status != 0 && stored.status != 6) {
+                    event.kind = DeviceEvent::Kind::Failure;
+                    event.failure = Refusal("upload", stored.status, stored.problem);
+                }
+                try {
+                    // The upload stands even when this note cannot be made.
+                    db.Exec("SAVEPOINT device_note");
+                    RecordDeviceEvent(db, event);
+                    db.Exec("RELEASE device_note");
+                } catch (const DbError& e) {
+                    db.Exec("ROLLBACK TO device_note");
+                    db.Exec("RELEASE device_note");
+                    notNoted = e.message;
+                }
+                noted = event;
+                return stored;
+            });
+            answer.event = noted;
+            answer.eventRecorded = notNoted.empty();
             answer.text = ResultAnswer("mervoTransferCounts5Response", outcome.status);
             answer.status = std::to_string(outcome.status);
             if (outcome.uploadId) {
@@ -127,6 +174,10 @@ SoapAnswer SoapService::Handle(std::string_view action, std::string_view body,
                                  " lines=" + std::to_string(outcome.lines);
             }
             answer.detail = outcome.problem;
+            if (!notNoted.empty()) {
+                answer.detail += (answer.detail.empty() ? "" : "; ") +
+                                 std::string("not noted for the devices page: ") + notNoted;
+            }
         } else {
             answer.operation = call.operation;
             return Fault(std::move(answer), "Client", "unknown operation " + call.operation);
@@ -163,7 +214,32 @@ SoapAnswer SoapService::Download(SoapAnswer answer, const SoapCall& call) {
     }
     answer.status = std::to_string(status);
     answer.file = std::move(file);
+    answer.event = status == 0 ? Event(DeviceEvent::Kind::Import, call, "download")
+                               : Event(DeviceEvent::Kind::Failure, call,
+                                       "download", Refusal("download", status, ""));
     return answer;
+}
+
+bool SoapService::NoteSent(const DeviceEvent& event, bool recorded, bool whole,
+                           std::string* error) {
+    if (recorded && whole) {
+        return true;
+    }
+    DeviceEvent note = event;
+    if (!whole) {
+        // The handheld did not get its answer: it will show a transfer
+        // error, and may send an upload again.
+        note.kind = DeviceEvent::Kind::Failure;
+        note.failure = "the answer to " + event.operation + " was not sent whole";
+        note.at = UtcTimestamp();
+    }
+    try {
+        m_storage.Write([&](Db& db) { RecordDeviceEvent(db, note); });
+    } catch (const DbError& e) {
+        *error = e.message;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace laundry

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Devices.h"
 #include "Storage.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,10 @@ struct SoapAnswer {
     std::string plant, pda;             // as the request gave them
     std::string status;                 // the result code, or the fault's reason
     std::string detail;                 // for the log only, never for the client
+    // What the office's list of devices is to note once the answer has gone
+    // out; recorded: noted already, with what the request stored.
+    std::optional<DeviceEvent> event;
+    bool eventRecorded = false;
 };
 
 // The three operations of the handheld and its probe. Answers never carry
@@ -45,6 +51,10 @@ public:
     // into the service description the probe gets.
     SoapAnswer Handle(std::string_view action, std::string_view body,
                       const std::string& endpointUrl);
+
+    // Notes the answer's device event, or a failure when the answer did not
+    // go out whole. False with *error when the database refused it.
+    bool NoteSent(const DeviceEvent& event, bool recorded, bool whole, std::string* error);
 
 private:
     SoapAnswer Download(SoapAnswer answer, const struct SoapCall& call);
