@@ -14,6 +14,7 @@ packages=(
   chromium
   file lintian systemd
   nginx openssl
+  libsodium-dev
 )
 
 missing=()

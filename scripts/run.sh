@@ -2,7 +2,8 @@
 # Builds the app and the laundry server, starts a demo laundry in the
 # background (stopped when the app ends), points the device at it and starts
 # the app: import from the start screen, count, export, then open the
-# laundry's page to see the counts.
+# laundry's page to see the counts (as the user demo, with the password the
+# script prints).
 #   scripts/run.sh [program options]
 # MERVO_DEVICE_ROOT chooses the device folder (default: out/device),
 # MERVO_LAUNDRY_PORT the laundry's port on 127.0.0.1 (default: 8731).
@@ -27,6 +28,11 @@ demo=laundry-server/demo
 [ -e "$db" ] || "$server" init --db "$db"
 "$server" masterdata import --db "$db" "$demo" > /dev/null
 plant=$(sed -n '2s/,.*//p' "$demo/plant.csv")
+
+# The office pages need a login: a demo user with a new password each run.
+office_password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+"$server" user remove demo --db "$db" > /dev/null 2>&1 || true
+printf '%s\n' "$office_password" | "$server" user add demo --db "$db" 2> /dev/null
 pda=$(awk -F, 'NR > 1 && $2 == "Mervo" { print $1; exit }' "$demo/pdas.csv")
 
 "$server" serve --db "$db" --port "$PORT" > "$log" 2>&1 &
@@ -60,5 +66,6 @@ set_property WarPath webservice2
 set_property ScanCustomerID Y
 set_property ScanDepartmentID Y
 
-echo "Laundry server: http://127.0.0.1:$PORT/ shows the received counts (log: $log)"
+echo "Laundry server: http://127.0.0.1:$PORT/ shows the received counts (log: $log);"
+echo "  log in as demo with the password $office_password"
 "$BUILD_DIR/src/mervo" --device-root "$DEVICE_ROOT" "$@"

@@ -87,6 +87,13 @@ bool AddressList::Contains(const std::string& address) const {
     return false;
 }
 
+AddressList AddressList::Loopback() {
+    AddressList list;
+    std::string error;
+    list.Parse("127.0.0.0/8,::1", &error);
+    return list;
+}
+
 GuessLimiter::Verdict GuessLimiter::Failed(const std::string& address, Clock::time_point now) {
     std::lock_guard lock(m_mutex);
     if (m_states.size() >= kPruneAt) {

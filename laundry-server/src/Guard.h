@@ -21,6 +21,8 @@ public:
     bool Parse(const std::string& text, std::string* error);
     bool Empty() const { return m_nets.empty(); }
     bool Contains(const std::string& address) const;
+    // This machine's own addresses: 127.0.0.0/8 and ::1.
+    static AddressList Loopback();
 
 private:
     struct Net {

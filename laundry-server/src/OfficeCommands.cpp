@@ -2,13 +2,18 @@
 
 #include "CountsOut.h"
 #include "Db.h"
+#include "Logins.h"
 #include "MasterData.h"
 #include "Schema.h"
 #include "Text.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +74,28 @@ void PrintChanges(const std::vector<MasterChange>& changes, bool dryRun) {
               << (dryRun ? "remove " : "removed ") << counts['-'] << " rows"
               << (counts['^'] ? ", rows reordered" : "") << (dryRun ? "; nothing written" : "")
               << "\n";
+}
+
+// One line of standard input; from a terminal asked for without echo.
+std::optional<std::string> ReadPassword(const std::string& prompt) {
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::cerr << prompt << std::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return read ? std::optional<std::string>(line) : std::nullopt;
 }
 
 }  // namespace
@@ -207,6 +234,67 @@ int RunCounts(int argc, char** argv) {
         }
     } catch (const DbError& e) {
         return Fail(path + ": " + e.message);
+    }
+    return 0;
+}
+
+int RunUser(int argc, char** argv) {
+    constexpr const char* kUsage =
+        "usage: laundry-server user add NAME --db FILE   (the password on standard input)\n"
+        "       laundry-server user remove NAME --db FILE\n"
+        "       laundry-server user list --db FILE";
+    const std::string action = argc > 2 ? argv[2] : "";
+    const Words words = ParseWords(argc, argv, 3, {"db"}, {});
+    const bool named = action == "add" || action == "remove";
+    if ((!named && action != "list") || !words.error.empty() ||
+        words.plain.size() != (named ? 1u : 0u)) {
+        return Fail((words.error.empty() ? "" : words.error + "\n") + kUsage);
+    }
+    const std::string path = DbPath(words);
+    const std::string name = named ? words.plain.front() : "";
+    std::string why;
+    if (named && !IsValidUserName(name, &why)) {
+        return Fail(why);
+    }
+    try {
+        Db db(path, Db::Mode::ReadWrite);
+        CreateSchema(db);
+        if (action == "list") {
+            for (const OfficeUser& user : ListUsers(db)) {
+                std::cout << user.name << "\t" << user.createdAt << "\n";
+            }
+            return 0;
+        }
+        if (action == "remove") {
+            Transaction tx(db);
+            if (!RemoveUser(db, name)) {
+                return Fail("there is no user " + name);
+            }
+            tx.Commit();
+            std::cerr << "laundry-server: removed " << name << " and ended their sessions\n";
+            return 0;
+        }
+        if (PasswordHashOf(db, name)) {
+            return Fail("user " + name + " exists already; to change the password, remove it first");
+        }
+        const auto password = ReadPassword("Password for " + name + ": ");
+        if (!password || password->empty()) {
+            return Fail("no password given (one line on standard input); nothing changed");
+        }
+        if (password->size() > 1024) {
+            return Fail("a password has at most 1024 bytes; nothing changed");
+        }
+        const std::string hash = HashPassword(*password);
+        Transaction tx(db);
+        if (!AddUser(db, name, hash)) {
+            return Fail("user " + name + " exists already");
+        }
+        tx.Commit();
+        std::cerr << "laundry-server: added " << name << "\n";
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
     }
     return 0;
 }

@@ -24,27 +24,11 @@ std::string OfficePage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" +
            EscapeHtml(title) + "</title><style>" + PageStyle() + "</style></head><body>\n" +
            "<nav><a href=\"/\">Received counts</a> &middot; <a href=\"/picklist\">Pick list</a>"
-           " &middot; <a href=\"/devices\">Devices</a></nav>\n" +
+           " &middot; <a href=\"/devices\">Devices</a>"
+           "<form class=\"logout\" method=\"post\" action=\"/logout\"><button>Log out</button>"
+           "</form></nav>\n" +
            body + "</body></html>\n";
 }
-
-namespace {
-
-std::string QueryValue(const std::string& text) {
-    std::string out;
-    for (unsigned char ch : text) {
-        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
-            out += static_cast<char>(ch);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", ch);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 UploadFilter ParseUploadFilter(const std::map<std::string, std::string>& args, std::string* error) {
     UploadFilter filter;
@@ -114,9 +98,9 @@ std::string RenderPage(const UploadPage& page, const UploadFilter& filter) {
         body += RenderUploadSection(u);
     }
     if (page.older) {
-        body += "<p class=\"pager\"><a rel=\"next\" href=\"/?day=" + QueryValue(filter.day) +
+        body += "<p class=\"pager\"><a rel=\"next\" href=\"/?day=" + EncodeQueryValue(filter.day) +
                 "&amp;customer=" + (filter.customer ? std::to_string(filter.customer) : "") +
-                "&amp;route=" + QueryValue(filter.route) +
+                "&amp;route=" + EncodeQueryValue(filter.route) +
                 "&amp;before=" + std::to_string(page.older) + "\">Older uploads</a></p>\n";
     }
     return OfficePage("Laundry server: received counts", body);

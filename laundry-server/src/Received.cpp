@@ -245,6 +245,8 @@ section.upload h2 { font-size: 17px; margin: 0 0 4px; }
 .pending { color: #8a5a00; font-weight: bold; }
 .decide form { display: inline; margin-right: 8px; }
 nav { font-size: 13px; margin-bottom: 12px; }
+nav form.logout { display: inline; margin-left: 16px; }
+p.problem { color: #a00; }
 form.filter { margin: 0 0 14px; font-size: 13px; }
 form.filter input { margin-right: 8px; }
 p.pager { font-size: 15px; }

@@ -164,10 +164,26 @@ CREATE TABLE pda_activity(
     PRIMARY KEY(plant_code, pda_code));
 )SQL";
 
+// Migration 6: the office's users (a password hash each, never the
+// password) and their browser sessions (the session id's hash, and when it
+// ends in seconds since the epoch).
+constexpr const char* kSchema6 = R"SQL(
+CREATE TABLE office_users(
+    name TEXT PRIMARY KEY,
+    password_hash TEXT NOT NULL,
+    created_at TEXT NOT NULL);
+CREATE TABLE office_sessions(
+    session_key TEXT PRIMARY KEY,
+    user_name TEXT NOT NULL REFERENCES office_users(name),
+    created_at BIGINT NOT NULL,
+    expires_at BIGINT NOT NULL);
+CREATE INDEX office_sessions_user ON office_sessions(user_name);
+)SQL";
+
 // Applied in order; a database's PRAGMA user_version is the number of
 // migrations it holds. Append only: a released migration never changes.
 constexpr const char* kMigrations[] = {kSchema1, kSchema2, kSchema3, kSchema4,
-                                         kSchema5};
+                                         kSchema5, kSchema6};
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 int UserVersion(Db& db) {

@@ -3,6 +3,7 @@
 #include "CountsOut.h"
 #include "Db.h"
 #include "Devices.h"
+#include "Logins.h"
 #include "OfficePages.h"
 #include "Received.h"
 #include "RequestLog.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -86,10 +88,37 @@ MHD_Result QueueText(MHD_Connection* connection, unsigned status, const std::str
     return response ? Queue(connection, status, response, type, close) : MHD_NO;
 }
 
+// The query string as the client sent it, decoded by MHD and encoded again.
+std::string QueryOf(MHD_Connection* connection) {
+    std::string query;
+    MHD_get_connection_values(
+        connection, MHD_GET_ARGUMENT_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+            auto& text = *static_cast<std::string*>(cls);
+            text += (text.empty() ? "?" : "&") + EncodeQueryValue(key);
+            if (value) {
+                text += "=" + EncodeQueryValue(value);
+            }
+            return MHD_YES;
+        },
+        &query);
+    return query;
+}
+
+std::int64_t WallSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The login form's body is small; anything bigger is not one.
+constexpr std::size_t kMaxLoginBytes = 8 * 1024;
+
 // One request while it is read and answered.
 struct Request {
     Clock::time_point start = Clock::now();
     bool soap = false;      // a POST to the endpoint: its body is collected
+    bool login = false;     // a POST of the login form: its body is collected
+    Transport transport;
+    bool byCookie = false;  // logged in by a browser's session, not by Basic
     bool answered = false;  // an answer is queued; what else comes is dropped
     std::string body;
     // A download is logged once it has been sent, or not whole.
@@ -126,6 +155,11 @@ struct Service::Impl {
     std::thread watcher;
 
     std::unique_ptr<GuessLimiter> guesses;
+    std::unique_ptr<GuessLimiter> loginGuesses;
+    // Password checks at once, each holding its memory for a moment.
+    std::mutex hashMutex;
+    std::condition_variable hashWake;
+    unsigned hashing = 0;
     // Held answers end early when the service stops.
     std::mutex holdMutex;
     std::condition_variable holdWake;
@@ -181,11 +215,29 @@ struct Service::Impl {
             }
             return MHD_YES;
         }
+        request.transport = SeeTransport(PeerAddress(connection), Header(connection, "X-Forwarded-Proto"),
+                                         Header(connection, "X-Forwarded-For"),
+                                         options.localAddresses, options.trustedProxies);
+        if (method == "POST" && url == "/login") {
+            request.login = true;
+            return MHD_YES;
+        }
         request.answered = true;
         if ((method == "GET" || method == "HEAD") && url == EndpointPath()) {
             const std::string text = ServiceDescription(EndpointUrl(connection));
             Log("wsdl", "", "", "0", "", 0, text.size(), request.start);
             return QueueText(connection, 200, text, kXml);
+        }
+        // Everything but the handhelds' endpoint is the office's, and needs
+        // a login; so does whatever is not there, so nothing tells a stranger
+        // what is.
+        if (url == "/login" || url == "/logout") {
+            return LoginPage(connection, request, method, url);
+        }
+        if (url != EndpointPath()) {
+            if (const auto refused = RequireLogin(connection, request, method, url)) {
+                return *refused;
+            }
         }
         if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist" || url == "/devices")) {
             return Page(connection, request, url);
@@ -313,10 +365,7 @@ struct Service::Impl {
             if (method != "POST") {
                 return error(405, "POST only");
             }
-            // A page elsewhere must not decide for the office through its
-            // browser: a cross-site form carries a foreign Origin.
-            const std::string origin = Header(connection, "Origin");
-            if (!origin.empty() && origin != "http://" + Header(connection, "Host")) {
+            if (CrossSite(connection, request)) {
                 return error(403, "a request from another site");
             }
             std::string status;
@@ -348,11 +397,261 @@ struct Service::Impl {
         }
     }
 
+    // --- Office logins ------------------------------------------------------
+
+    // A browser's state-changing request must come from the office's own
+    // pages; the session cookie (SameSite=Strict) is the first guard, the
+    // Origin or Referer the second.
+    bool CrossSite(MHD_Connection* connection, const Request& request) {
+        return IsCrossSite(Header(connection, "Origin"), Header(connection, "Referer"),
+                           Header(connection, "Host"), request.transport.tls, request.byCookie);
+    }
+
+    // Checks a password, with the cost of a slow hash for an unknown name
+    // too (so timing does not tell which names exist). A wrong one is held
+    // per client like a wrong handheld code, and logged.
+    bool CheckLogin(const std::string& name, const std::string& password, Request& request,
+                    std::string* detail) {
+        std::string why;
+        const bool validName = IsValidUserName(name, &why) && password.size() <= 1024;
+        const auto stored = validName ? storage->Read([&](Db& db) { return PasswordHashOf(db, name); })
+                                      : std::nullopt;
+        PasswordCheck check = PasswordCheck::Wrong;
+        std::string renewed;  // the hash with today's limits, when the stored one is older
+        {
+            // One of the few slots for checks at once; given back before a
+            // wrong password's answer is held.
+            std::unique_lock lock(hashMutex);
+            hashWake.wait(lock, [this] { return hashing < options.concurrentPasswordChecks; });
+            ++hashing;
+            lock.unlock();
+            struct Release {
+                Impl& self;
+                ~Release() {
+                    {
+                        std::lock_guard lock(self.hashMutex);
+                        --self.hashing;
+                    }
+                    self.hashWake.notify_one();
+                }
+            } release{*this};
+            if (stored) {
+                check = CheckPassword(*stored, password);
+            } else {
+                static const std::string unknownHash = HashPassword("no such user");
+                CheckPassword(unknownHash, password);
+            }
+            if (check == PasswordCheck::RightButOldHash) {
+                renewed = HashPassword(password);
+            }
+        }
+        const std::string client = request.transport.client;
+        if (!stored || check == PasswordCheck::Wrong) {
+            *detail = "failed login for " + (validName ? name : std::string("a bad name")) +
+                      " from " + client;
+            const auto verdict = loginGuesses->Failed(client, Clock::now());
+            if (verdict.hold.count() > 0) {
+                *detail += ", failure nr " + std::to_string(verdict.failures) + ", answer held " +
+                           std::to_string(verdict.hold.count()) + " ms";
+                std::unique_lock lock(holdMutex);
+                holdWake.wait_for(lock, verdict.hold, [this] { return stopping; });
+            }
+            return false;
+        }
+        if (!renewed.empty()) {
+            storage->Write([&](Db& db) { SetPasswordHash(db, name, renewed); });
+        }
+        *detail = "login of " + name + " from " + client;
+        return true;
+    }
+
+    // Who sent an office request: a session cookie or HTTP Basic. nullopt
+    // when the request may go on; otherwise the 401 (or 503) already queued.
+    std::optional<MHD_Result> RequireLogin(MHD_Connection* connection, Request& request,
+                                           std::string_view method, std::string_view url) {
+        std::string detail;
+        try {
+            const std::string authorization = Header(connection, "Authorization");
+            if (!authorization.empty()) {
+                if (!PasswordsAllowed(request.transport)) {
+                    return Unauthorized(connection, request, method, url,
+                                        "Basic login over plain HTTP from " +
+                                            request.transport.client + " refused");
+                }
+                const auto credentials = ParseBasicAuthorization(authorization);
+                if (!credentials) {
+                    return Unauthorized(connection, request, method, url,
+                                        "unusable Authorization from " + request.transport.client);
+                }
+                if (!CheckLogin(credentials->name, credentials->password, request, &detail)) {
+                    return Unauthorized(connection, request, method, url, detail);
+                }
+                return std::nullopt;
+            }
+            const std::string id = CookieValue(Header(connection, "Cookie"), kSessionCookie);
+            if (!id.empty() && storage->Read([&](Db& db) {
+                    return SessionUser(db, SessionKey(id), WallSeconds()).has_value();
+                })) {
+                request.byCookie = true;
+                return std::nullopt;
+            }
+            return Unauthorized(connection, request, method, url,
+                                std::string(id.empty() ? "no login" : "unknown or expired session") +
+                                    " from " + request.transport.client);
+        } catch (const DbError& e) {
+            const std::string text = "the laundry database is not available; try again\n";
+            Log("login", "", "", "503", e.message, 0, text.size(), request.start);
+            return QueueText(connection, 503, text, kText);
+        } catch (const std::exception& e) {
+            const std::string text = "the server is short of memory; try again\n";
+            Log("login", "", "", "503", e.what(), 0, text.size(), request.start);
+            return QueueText(connection, 503, text, kText);
+        }
+    }
+
+    // 401 and nothing of the office's: a browser asking for a page gets the
+    // login form, anything else a line and the Basic challenge.
+    MHD_Result Unauthorized(MHD_Connection* connection, Request& request, std::string_view method,
+                            std::string_view url, const std::string& why) {
+        const bool page = (method == "GET" || method == "HEAD") &&
+                          Header(connection, "Accept").find("text/html") != std::string::npos;
+        const std::string text =
+            page ? RenderLoginPage(std::string(url) + QueryOf(connection), "", "")
+                 : (url.rfind("/api/", 0) == 0 ? "{\"error\":\"login required\"}\n"
+                                               : "login required\n");
+        Log("login", "", "", "401", std::string(method) + " " + std::string(url) + ": " + why, 0,
+            text.size(), request.start);
+        MHD_Response* response = MHD_create_response_from_buffer(
+            text.size(), const_cast<char*>(text.data()), MHD_RESPMEM_MUST_COPY);
+        if (!response) {
+            return MHD_NO;
+        }
+        if (!page) {
+            MHD_add_response_header(response, "WWW-Authenticate",
+                                    "Basic realm=\"laundry office\", charset=\"UTF-8\"");
+        }
+        return Queue(connection, 401, response,
+                     page ? "text/html; charset=utf-8"
+                          : (url.rfind("/api/", 0) == 0 ? "application/json; charset=utf-8" : kText),
+                     false);
+    }
+
+    // A 303 to target, setting or clearing the session cookie.
+    MHD_Result Redirect(MHD_Connection* connection, const Request& request,
+                        const std::string& target, const std::string& sessionId) {
+        MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        if (!response) {
+            return MHD_NO;
+        }
+        // Strict: a link from elsewhere (a mail, another site) arrives
+        // without the session, so no other site can act with it.
+        std::string cookie = std::string(kSessionCookie) + "=" + sessionId +
+                             "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                             std::to_string(sessionId.empty() ? 0 : options.sessionSeconds);
+        if (request.transport.tls) {
+            cookie += "; Secure";
+        }
+        MHD_add_response_header(response, "Set-Cookie", cookie.c_str());
+        MHD_add_response_header(response, "Location", target.c_str());
+        MHD_add_response_header(response, "Cache-Control", "no-store");
+        return Queue(connection, 303, response, kText, false);
+    }
+
+    MHD_Result LoginAnswer(MHD_Connection* connection, Request& request, unsigned status,
+                           const std::string& next, const std::string& name,
+                           const std::string& problem, const std::string& detail) {
+        const std::string html = RenderLoginPage(next, name, problem);
+        Log("login", "", "", std::to_string(status), detail, request.body.size(), html.size(),
+            request.start);
+        return QueueText(connection, status, html, "text/html; charset=utf-8");
+    }
+
+    // GET /login shows the form; POST /logout ends the session.
+    MHD_Result LoginPage(MHD_Connection* connection, Request& request, std::string_view method,
+                         std::string_view url) {
+        if (url == "/login") {
+            if (method != "GET" && method != "HEAD") {
+                return LoginAnswer(connection, request, 405, "/", "", "", "login: " + std::string(method));
+            }
+            const char* next = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "next");
+            return LoginAnswer(connection, request, 200, next ? next : "/", "", "", "login form");
+        }
+        if (method != "POST") {
+            return QueueText(connection, 405, "POST only\n", kText);
+        }
+        const std::string id = CookieValue(Header(connection, "Cookie"), kSessionCookie);
+        request.byCookie = !id.empty();
+        if (CrossSite(connection, request)) {
+            return LoginAnswer(connection, request, 403, "/", "", "", "logout from another site");
+        }
+        try {
+            if (!id.empty()) {
+                storage->Write([&](Db& db) { EndSession(db, SessionKey(id)); });
+            }
+        } catch (const DbError& e) {
+            return LoginAnswer(connection, request, 503, "/", "",
+                               "The laundry database is not available; try again.", e.message);
+        }
+        Log("login", "", "", "303", "logout from " + request.transport.client, 0, 0, request.start);
+        return Redirect(connection, request, "/login", "");
+    }
+
+    // POST /login: name, password and where to go next, from the form.
+    MHD_Result LoginPost(MHD_Connection* connection, Request& request) {
+        const auto form = ParseForm(request.body);
+        const auto field = [&](const char* key) -> std::string {
+            if (!form) {
+                return "";
+            }
+            const auto it = form->find(key);
+            return it == form->end() ? "" : it->second;
+        };
+        const std::string next = LocalTarget(field("next")), name = field("name");
+        if (CrossSite(connection, request)) {
+            return LoginAnswer(connection, request, 403, next, "", "",
+                               "login form from another site, from " + request.transport.client);
+        }
+        if (!PasswordsAllowed(request.transport)) {
+            return LoginAnswer(connection, request, 403, next, "",
+                               "Passwords are taken over HTTPS only.",
+                               "login over plain HTTP from " + request.transport.client + " refused");
+        }
+        if (!form) {
+            return LoginAnswer(connection, request, 400, "/", "", "", "unreadable login form");
+        }
+        std::string detail;
+        try {
+            if (!CheckLogin(name, field("password"), request, &detail)) {
+                std::string why;
+                return LoginAnswer(connection, request, 401, next,
+                                   IsValidUserName(name, &why) ? name : "",
+                                   "Wrong name or password.", detail);
+            }
+            const std::string id = NewSessionId();
+            const std::int64_t now = WallSeconds();
+            storage->Write([&](Db& db) {
+                DropExpiredSessions(db, now);
+                StoreSession(db, SessionKey(id), name, now, now + options.sessionSeconds);
+            });
+            Log("login", "", "", "303", detail, request.body.size(), 0, request.start);
+            return Redirect(connection, request, next, id);
+        } catch (const DbError& e) {
+            return LoginAnswer(connection, request, 503, next, name,
+                               "The laundry database is not available; try again.", e.message);
+        } catch (const std::exception& e) {
+            return LoginAnswer(connection, request, 503, next, name,
+                               "The server is short of memory; try again.", e.what());
+        }
+    }
+
     // A piece of a body; false when the connection is to be dropped.
     MHD_Result Take(MHD_Connection* connection, Request& request, const char* data,
                     std::size_t size) {
-        if (request.answered || !request.soap) {
+        if (request.answered || (!request.soap && !request.login)) {
             return MHD_YES;  // the rest of a refused or body-less request
+        }
+        if (request.login && request.body.size() + size > kMaxLoginBytes) {
+            return Refuse(connection, request, 413, "login form too large");
         }
         if (request.body.size() + size > options.maxRequestBytes) {
             return Refuse(connection, request, 413, "request too large");
@@ -377,6 +676,9 @@ struct Service::Impl {
 
     MHD_Result Answer(MHD_Connection* connection, Request& request) {
         request.answered = true;
+        if (request.login) {
+            return LoginPost(connection, request);
+        }
         SoapAnswer answer = soap->Handle(Unquote(Header(connection, "SOAPAction")), request.body,
                                          EndpointUrl(connection));
         if (answer.status == "1" || answer.status == "2") {
@@ -625,6 +927,7 @@ bool Service::Start(std::string* error) {
     }
     m->soap = std::make_unique<SoapService>(*m->storage);
     m->guesses = std::make_unique<GuessLimiter>(m->options.guessPolicy);
+    m->loginGuesses = std::make_unique<GuessLimiter>(m->options.guessPolicy);
     {
         std::lock_guard lock(m->holdMutex);
         m->stopping = false;

@@ -37,6 +37,14 @@ struct ServiceOptions {
     AddressList handheldAllow;
     GuessLimiter::Policy guessPolicy;
 
+    // Office logins. A password is taken only over TLS or from one of
+    // localAddresses (this machine: it crossed no network). X-Forwarded-Proto
+    // and -For are believed from those and from trustedProxies alone.
+    AddressList localAddresses = AddressList::Loopback();
+    AddressList trustedProxies;
+    int sessionSeconds = 12 * 3600;  // a browser's login lasts a working day
+    unsigned concurrentPasswordChecks = 2;  // each takes 64 MiB for a moment
+
     int busyTimeoutMs = 5000;     // only another program can hold the write lock
     std::string sqliteVfs;        // tests and benches may slow the disk down
     std::ostream* log = nullptr;  // one line per request (see logSink); none when both null

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <chrono>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace laundry {
@@ -50,6 +52,21 @@ std::string EscapeHtml(std::string_view text) {
                 break;
             default:
                 out += ch;
+        }
+    }
+    return out;
+}
+
+std::string EncodeQueryValue(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", ch);
+            out += hex;
         }
     }
     return out;

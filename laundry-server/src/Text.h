@@ -12,6 +12,9 @@ std::string EscapeXml(std::string_view text);
 // Text for HTML, also safe inside attribute values.
 std::string EscapeHtml(std::string_view text);
 
+// A query-string value: everything but letters, digits and -._~ as %XX.
+std::string EncodeQueryValue(std::string_view text);
+
 // Whole-text conversions in the C locale; nullopt for anything else,
 // including surrounding blanks.
 std::optional<double> ParseDouble(std::string_view text);

@@ -9,9 +9,11 @@
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
 //   laundry-server backup --db FILE OUT
+//   laundry-server user add NAME | remove NAME | list [--db FILE]
 //   laundry-server --version
 #include "Backup.h"
 #include "Db.h"
+#include "Logins.h"
 #include "OfficeCommands.h"
 #include "Received.h"
 #include "RequestLog.h"
@@ -42,6 +44,7 @@ constexpr const char* kUsage =
     "                       [--max-connections N] [--max-connections-per-address N]\n"
     "                       [--log FILE | --log -] [--log-max-mib N]\n"
     "                       [--handheld-allow ADDRESSES]\n"
+    "                       [--trusted-proxy ADDRESSES] [--session-hours N]\n"
     "  laundry-server init --db FILE\n"
     "  laundry-server masterdata import --db FILE [--dry-run] DIR\n"
     "  laundry-server masterdata export --db FILE DIR\n"
@@ -50,9 +53,13 @@ constexpr const char* kUsage =
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
     "  laundry-server backup --db FILE OUT\n"
+    "  laundry-server user add NAME --db FILE   (the password on standard input)\n"
+    "  laundry-server user remove NAME --db FILE\n"
+    "  laundry-server user list --db FILE\n"
     "  laundry-server --version\n"
     "The database defaults to laundry.db; serve listens on 127.0.0.1:8080 under\n"
-    "/webservice2/OrvikWebService2 and shows what came in at /. It logs one line\n"
+    "/webservice2/OrvikWebService2 and shows what came in at / to the office's\n"
+    "users (user add), with a login. It logs one line\n"
     "per request: to the journal under systemd, otherwise to laundry-requests.log\n"
     "beside the database (or --log FILE), renamed to FILE.1 .. FILE.3 as it\n"
     "reaches --log-max-mib (16); --log - writes to standard output.\n";
@@ -170,7 +177,7 @@ int Serve(int argc, char** argv) {
         argc, argv,
         {"db", "host", "port", "path", "max-request-mib", "read-timeout", "header-timeout",
          "min-body-rate", "max-connections", "max-connections-per-address", "log", "log-max-mib",
-         "handheld-allow"},
+         "handheld-allow", "trusted-proxy", "session-hours"},
         {});
     ServiceOptions options;
     const auto port = args.Number("port", 8080, 0, 65535);
@@ -181,8 +188,9 @@ int Serve(int argc, char** argv) {
     const auto maxConnections = args.Number("max-connections", 1000, 1, 100'000);
     const auto perAddress = args.Number("max-connections-per-address", 128, 1, 100'000);
     const auto logMib = args.Number("log-max-mib", 16, 1, 1 << 20);
+    const auto sessionHours = args.Number("session-hours", 12, 1, 24 * 366);
     if (!args.error.empty() || !port || !mib || !readTimeout || !headerTimeout || !minBodyRate ||
-        !maxConnections || !perAddress || !logMib) {
+        !maxConnections || !perAddress || !logMib || !sessionHours) {
         return Fail(args.error + "\n" + kUsage);
     }
     options.dbPath = args.Get("db", "laundry.db");
@@ -199,6 +207,10 @@ int Serve(int argc, char** argv) {
     if (!options.handheldAllow.Parse(args.Get("handheld-allow", ""), &allowError)) {
         return Fail("--handheld-allow: " + allowError);
     }
+    if (!options.trustedProxies.Parse(args.Get("trusted-proxy", ""), &allowError)) {
+        return Fail("--trusted-proxy: " + allowError);
+    }
+    options.sessionSeconds = static_cast<int>(*sessionHours) * 3600;
 
     // The request log: the journal keeps and rotates what a service unit
     // writes; anywhere else a file of bounded size.
@@ -239,6 +251,16 @@ int Serve(int argc, char** argv) {
                       ? "to " + logPath
                       : std::string(logPath.empty() ? "to the journal" : "to standard output"))
               << std::endl;
+    try {
+        Db db(options.dbPath, Db::Mode::ReadOnly);
+        if (ListUsers(db).empty()) {
+            std::cout << "laundry-server: no office user yet, so nobody can open the office "
+                         "pages; add one with: laundry-server user add NAME --db "
+                      << options.dbPath << std::endl;
+        }
+    } catch (const DbError&) {
+        // The service has the database open; a look that fails changes nothing.
+    }
     int received = 0;
     sigwait(&signals, &received);
     service.Stop();
@@ -271,6 +293,9 @@ int main(int argc, char** argv) {
     }
     if (command == "report") {
         return Report(argc, argv);
+    }
+    if (command == "user") {
+        return RunUser(argc, argv);
     }
     if (command == "backup") {
         return RunBackup(argc, argv);

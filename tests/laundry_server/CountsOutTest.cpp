@@ -26,9 +26,12 @@ protected:
             "substr(count_date, 5, 2) || '-' || substr(count_date, 7, 2) || 'T06:00:00Z'");
     }
 
+    // As a script does it: HTTP Basic, here from this machine.
     HttpAnswer Send(const std::string& method, const std::string& path,
                     const httplib::Headers& headers = {}) {
+        OfficeCookie();  // makes the user
         httplib::Client client("127.0.0.1", service->Port());
+        client.set_basic_auth(kOfficeUser, kOfficePassword);
         auto res = method == "POST" ? client.Post(path.c_str(), headers, "", "text/plain")
                                     : client.Get(path.c_str(), headers);
         return res ? HttpAnswer{res->status, res->body} : HttpAnswer{};

@@ -343,8 +343,21 @@ HttpAnswer DemoServer::Post(const std::string& action, const std::string& body) 
 
 HttpAnswer DemoServer::Get(const std::string& path) {
     httplib::Client client("127.0.0.1", service->Port());
-    auto res = client.Get(path.c_str());
+    auto res = client.Get(path.c_str(), OfficeCookie());
     return res ? HttpAnswer{res->status, res->body} : HttpAnswer{};
+}
+
+httplib::Headers DemoServer::OfficeCookie() {
+    if (officeSession.empty()) {
+        // One slow hash for the whole run.
+        static const std::string hash = HashPassword(kOfficePassword);
+        auto db = OpenDb();
+        AddUser(*db, kOfficeUser, hash);
+        officeSession = NewSessionId();
+        // Far beyond any test's clock.
+        StoreSession(*db, SessionKey(officeSession), kOfficeUser, 0, std::int64_t{1} << 40);
+    }
+    return {{"Cookie", std::string(kSessionCookie) + "=" + officeSession}};
 }
 
 std::unique_ptr<Db> DemoServer::OpenDb() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Db.h"
+#include "Logins.h"
 #include "Seed.h"
 #include "Service.h"
 #include "SoapRequest.h"
@@ -120,7 +121,14 @@ protected:
     ServiceOptions DefaultOptions() const;
 
     HttpAnswer Post(const std::string& action, const std::string& body);
+    // An office page or API, logged in as the user "office".
     HttpAnswer Get(const std::string& path);
+    // The office user (made on first use, password kOfficePassword) and a
+    // session of theirs as a Cookie header; the login itself has tests of
+    // its own.
+    httplib::Headers OfficeCookie();
+    static constexpr const char* kOfficeUser = "office";
+    static constexpr const char* kOfficePassword = "linen cupboard 7";
     std::unique_ptr<Db> OpenDb() const;
     std::int64_t Count(const std::string& sql) const;
 
@@ -128,6 +136,7 @@ protected:
     std::string dbPath;
     std::unique_ptr<Service> service;
     std::ostringstream log;
+    std::string officeSession;
 };
 
 }  // namespace laundry::test

@@ -12,9 +12,16 @@ namespace {
 
 class PageTest : public DemoServer {
 protected:
-    // Runs headless Chromium on the URL with the given action arguments;
-    // answers its standard output.
-    std::string Chromium(const std::string& actionArgs, const std::string& url) {
+    // Runs headless Chromium with the given action arguments on the office
+    // page at path, as a logged-in browser gets it (fetched with the
+    // session, then opened from a file: a headless browser cannot fill in
+    // the login form); answers its standard output.
+    std::string Chromium(const std::string& actionArgs, const std::string& path) {
+        const HttpAnswer page = Get(path);
+        EXPECT_EQ(page.status, 200) << path;
+        const std::string file = dir.File("page-" + std::to_string(m_runs + 1) + ".html");
+        std::ofstream(file, std::ios::binary) << page.body;
+        const std::string url = "file://" + file;
         const std::string command =
             std::string("timeout 120 '") + CHROMIUM_BROWSER +
             "' --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
@@ -32,10 +39,6 @@ protected:
             ::pclose(pipe);
         }
         return out;
-    }
-
-    std::string PageUrl() const {
-        return "http://127.0.0.1:" + std::to_string(service->Port()) + "/";
     }
 
 private:
@@ -63,7 +66,7 @@ TEST_F(PageTest, BrowserShowsTheCountsOfAnUpload) {
     }
     ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
 
-    const std::string dom = Chromium("--dump-dom", PageUrl());
+    const std::string dom = Chromium("--dump-dom", "/");
     ASSERT_NE(dom.find("Received counts"), std::string::npos) << dom;
     EXPECT_NE(dom.find("St. Mary's Hospital (1045)"), std::string::npos);
     EXPECT_NE(dom.find("2026-03-04"), std::string::npos);
@@ -95,7 +98,7 @@ TEST_F(PageTest, BrowserShowsTheCountsOfAnUpload) {
 
     const std::string png = std::string(LAUNDRY_TEST_OUTPUT_DIR) + "/laundry-page.png";
     std::remove(png.c_str());
-    Chromium("--window-size=1000,700 --screenshot='" + png + "'", PageUrl());
+    Chromium("--window-size=1000,700 --screenshot='" + png + "'", "/");
     std::ifstream shot(png, std::ios::binary);
     char signature[8] = {};
     shot.read(signature, 8);
@@ -145,7 +148,7 @@ TEST_F(PageTest, UploadsComeAPageAtATimeFilteredByDayCustomerAndRoute) {
             "l.fixed_order, l.allocated, l.sequence_changed FROM uploads u, upload_lines l "
             "WHERE u.id > 1 AND l.upload_id = 1;");
     }
-    const std::string newest = Chromium("--dump-dom", PageUrl());
+    const std::string newest = Chromium("--dump-dom", "/");
     EXPECT_EQ(Occurrences(newest, "<section class=\"upload\""), kUploadsPerPage) << newest;
     EXPECT_NE(newest.find("id=\"upload-1201\""), std::string::npos);
     const size_t link = newest.find("rel=\"next\" href=\"");
@@ -154,7 +157,7 @@ TEST_F(PageTest, UploadsComeAPageAtATimeFilteredByDayCustomerAndRoute) {
     for (size_t at = older.find("&amp;"); at != std::string::npos; at = older.find("&amp;")) {
         older.replace(at, 5, "&");
     }
-    const std::string second = Chromium("--dump-dom", PageUrl() + older.substr(1));
+    const std::string second = Chromium("--dump-dom", older);
     EXPECT_EQ(Occurrences(second, "<section class=\"upload\""), kUploadsPerPage);
     EXPECT_NE(second.find("id=\"upload-1151\""), std::string::npos);
     EXPECT_EQ(second.find("id=\"upload-1201\""), std::string::npos);
@@ -199,7 +202,7 @@ TEST_F(PageTest, PickListSumsWhatToPackPerCustomerDepartmentAndProduct) {
     care.depts = {{3101, 0, {{50, {{401, "N", "10"}, {402, "N", "45"}, {403, "Y", "6", "Y"}}}}}};
     ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(care)).body), 0);
 
-    const std::string url = PageUrl() + "picklist?day=2026-03-04&route=R7";
+    const std::string url = "/picklist?day=2026-03-04&route=R7";
     const std::string dom = Chromium("--dump-dom", url);
     ASSERT_NE(dom.find("Pick list"), std::string::npos) << dom;
     const size_t hospital = dom.find("data-customer=\"1045\"");
