@@ -240,7 +240,7 @@ bool CProdAllocateView::StoreEntry(int index) {
 }
 
 void CProdAllocateView::AfterLastProduct() {
-    if (GetDocument()->Props.AllowPrint == QLatin1String("Y"))
+    if (GetDocument()->Props.AllowPrint.IsOn())
         Frame()->PrintAllocationTicket();
 }
 

@@ -27,6 +27,7 @@ constexpr double kRollTail = 0.2;
 // A sheet keeps this much below the page-break limit free for the barcode
 // under the last entry.
 constexpr double kSheetFooterReserve = 0.5;
+// What a thermal printer of the handheld's kind resolves.
 constexpr int kDefaultDpi = 203;
 
 QString DeviceFolderOf(const QString& path) {
@@ -190,20 +191,22 @@ QString TicketPdfPath(const QString& prefix, double custNr, const QString& route
                                             at.toString(QStringLiteral("yyyyMMdd_HHmmss")));
 }
 
+int EscPosDpiOf(const CProperties& props) {
+    return props.EscPosDpi > 0 ? props.EscPosDpi : kDefaultDpi;
+}
+
 std::unique_ptr<CTicketPrinter> CreateTicketPrinter(const CProperties& props,
                                                     const QString& pdfPath, QString* where) {
-    const QString kind = props.TicketPrinter.trimmed();
-    if (kind.compare(QStringLiteral("Printer"), Qt::CaseInsensitive) == 0) {
+    if (props.TicketPrinter == TicketPrinterKind::Printer) {
         *where =
             props.PrinterName.isEmpty() ? QStringLiteral("default printer") : props.PrinterName;
         return std::make_unique<CSystemTicketPrinter>(props.PrinterName);
     }
-    if (kind.compare(QStringLiteral("EscPos"), Qt::CaseInsensitive) == 0) {
+    if (props.TicketPrinter == TicketPrinterKind::EscPos) {
         const QString port =
             props.EscPosPort.isEmpty() ? QStringLiteral("127.0.0.1:9100") : props.EscPosPort;
-        const int dpi = props.EscPosDpi.isEmpty() ? kDefaultDpi : ParseInt(props.EscPosDpi);
         *where = port;
-        return std::make_unique<CEscPosTicketPrinter>(port, dpi);
+        return std::make_unique<CEscPosTicketPrinter>(port, EscPosDpiOf(props));
     }
     *where = pdfPath;
     return std::make_unique<CPdfTicketPrinter>([pdfPath](const QByteArray& pdf, QString* error) {

@@ -72,6 +72,9 @@ private:
 QString TicketPdfPath(const QString& prefix, double custNr, const QString& routeCode, double deptNr,
                       double cpNr, const QDateTime& at);
 
+// The thermal printer's dots per inch the properties give, or its default.
+int EscPosDpiOf(const CProperties& props);
+
 // The ticket printer the properties choose. pdfPath is the device path the
 // PDF backend writes; *where names the printer or file for messages and the log.
 std::unique_ptr<CTicketPrinter> CreateTicketPrinter(const CProperties& props,

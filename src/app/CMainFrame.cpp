@@ -428,7 +428,7 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
                         return;
                     if (m_export && m_export()) {
                         WaitCursor wait(Platform::Ui());
-                        importAfter = m_doc->Props.AutomaticExport == u"Y";
+                        importAfter = m_doc->Props.AutomaticExport.IsOn();
                         SwitchTo(importAfter ? Screen::Start : Screen::CustDay, effective, false,
                                  importAfter);
                     }

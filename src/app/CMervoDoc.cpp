@@ -14,8 +14,8 @@ CMervoDoc::CMervoDoc()
       m_catalog(std::make_unique<CCatalog>()),
       m_secondCatalog(std::make_unique<CCatalog>()),
       m_custData(std::make_unique<CCustomerData>()) {
-    // The log writes only while this document's DebugModeActive is not "N".
-    SetLogSwitch([this] { return Props.DebugModeActive; });
+    // The log writes unless this document's DebugModeActive is switched off.
+    SetLogSwitch([this] { return !Props.DebugModeActive.IsOff(); });
     m_custData->SetNotifier([this](const CCustomerData::Notice& n) {
         OnStoreNotice(n.kind, n.files, n.productsFile, n.cpName, n.keptAs, n.fromBackup);
     });
@@ -24,11 +24,11 @@ CMervoDoc::CMervoDoc()
 CMervoDoc::~CMervoDoc() {
     // The customer data still saves pending counts as it goes; its log lines
     // follow the setting of this document to the end.
-    const QString debugMode = Props.DebugModeActive;
+    const bool logOn = !Props.DebugModeActive.IsOff();
     // Nobody is left to read a message: a failure now is only logged.
     m_custData->SetNotifier({});
     m_custData.reset();
-    SetLogSwitch([debugMode] { return debugMode; });
+    SetLogSwitch([logOn] { return logOn; });
 }
 
 QString CMervoDoc::Text(const QString& key, const QString& defaultText) const {
@@ -91,7 +91,7 @@ bool CMervoDoc::SaveCurrentData(bool withBdeStep, SaveNotice notice) {
     bool saved = false;
     {
         WaitCursor wait(Platform::Ui());
-        if (withBdeStep && Props.BDE == u"Y") {
+        if (withBdeStep && Props.BDE.IsOn()) {
             m_custData->CompleteQuantities();
             // The completed quantities must reach the files before the export reads them.
             m_custData->SetModified(true);

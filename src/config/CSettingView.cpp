@@ -39,14 +39,6 @@ constexpr int kRowHeight = 20;
 constexpr int kLabelWidth = 92;
 constexpr int kFieldX = 98;
 
-bool IsYes(const QString& flag) {
-    return flag == QLatin1String("Y");
-}
-
-QString YesNo(bool on) {
-    return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
 // Names of files for a message: a few, then how many more.
 QString FileList(const QStringList& names) {
     constexpr int kShown = 4;
@@ -258,8 +250,8 @@ void CSettingView::FillLanguageList() {
     m_languageList->setCurrentIndex(std::max(at, 0));
 }
 
-QList<std::pair<QCheckBox*, QString CProperties::*>> CSettingView::CheckBindings() const {
-    // Each check box and the "Y"/"N" property it stands for: the one place
+QList<std::pair<QCheckBox*, Flag CProperties::*>> CSettingView::CheckBindings() const {
+    // Each check box and the flag it stands for: the one place
     // that binds them, for loading, reading and saving.
     return {{m_normStockCheck, &CProperties::ShowNormStockLevel},
             {m_keyboardCheck, &CProperties::ShowScreenKeyboard},
@@ -276,17 +268,17 @@ void CSettingView::LoadFields() {
     const CProperties& props = GetDocument()->Props;
     m_storage = props.Storagelocation;
     m_language = props.Language;
-    for (const auto& [box, flag] : CheckBindings()) m_checked[box] = IsYes(props.*flag);
+    for (const auto& [box, flag] : CheckBindings()) m_checked[box] = (props.*flag).IsOn();
     m_plantCode = props.PlantCode;
     m_pdaCode = props.PDA;
     m_hostIp = props.HostIP;
-    const int port = ParseInt(props.PortNumber);
     // An unset port shows an empty field rather than a 0 to be typed over.
-    m_portText = port == 0 ? QString() : QString::number(port);
+    m_portText = props.PortNumber == 0 ? QString() : QString::number(props.PortNumber);
     m_loadedPortText = m_portText;
-    m_confirm = props.ConfirmOrders == QLatin1String("Y")   ? 1
-                : props.ConfirmOrders == QLatin1String("N") ? 2
-                                                            : 0;
+    // The list's order: ask (also when the settings name no choice), now, later.
+    m_confirm = props.ConfirmOrders == OrderConfirmation::Now     ? 1
+                : props.ConfirmOrders == OrderConfirmation::Later ? 2
+                                                                  : 0;
     const bool custom = !props.WarPath.isEmpty() && props.WarPath != StandardWarPath();
     m_customPath = custom ? props.WarPath : QString();
     m_lastCustomPath = m_customPath;
@@ -543,23 +535,20 @@ void CSettingView::Save() {
         }
     }
 
-    for (const auto& [box, flag] : CheckBindings()) props.*flag = YesNo(m_checked[box]);
+    for (const auto& [box, flag] : CheckBindings()) props.*flag = Flag::Of(m_checked[box]);
     const bool languageChanged = m_language != props.Language;
     props.Language = m_language;
-    props.ConfirmOrders = m_confirm == 1   ? QStringLiteral("Y")
-                          : m_confirm == 2 ? QStringLiteral("N")
-                                           : QStringLiteral("A");
+    props.ConfirmOrders = m_confirm == 1   ? OrderConfirmation::Now
+                          : m_confirm == 2 ? OrderConfirmation::Later
+                                           : OrderConfirmation::Ask;
     props.WarPath = m_customPath.isEmpty() ? StandardWarPath() : m_customPath;
     props.PlantCode = m_plantCode;
     props.PDA = m_pdaCode;
     props.HostIP = m_hostIp;
-    props.PortNumber = m_port == 0 ? QString() : QString::number(m_port);
+    props.PortNumber = m_port;
 
     // Main memory is spelled out in the file, as the start-up writes it.
-    CProperties file = props;
-    if (file.Storagelocation.isEmpty())
-        file.Storagelocation = QStringLiteral("\\");
-    const bool written = WriteProperties(file);
+    const bool written = WriteWithMainMemoryMark(props);
     if (!written) {
         WriteLog(doc->Prefix(), QStringLiteral("Settings: cannot write ") + PropertiesFilePath(),
                  true, 0);

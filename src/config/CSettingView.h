@@ -13,6 +13,7 @@ class CColorLabel;
 class CIconButton;
 class QCheckBox;
 struct CProperties;
+struct Flag;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -85,7 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QList<std::pair<QCheckBox*, QString CProperties::*>> CheckBindings() const;
+    QList<std::pair<QCheckBox*, Flag CProperties::*>> CheckBindings() const;
     // Moves values between the controls and the fields: from the controls
     // when save is set, into them otherwise.
     void UpdateData(bool save);

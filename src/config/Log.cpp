@@ -12,8 +12,8 @@
 
 namespace {
 
-std::function<QString()>& LogSwitch() {
-    static std::function<QString()> source;
+std::function<bool()>& LogSwitch() {
+    static std::function<bool()> source;
     return source;
 }
 
@@ -35,8 +35,8 @@ bool HasMatch(const QString& pattern) {
 
 }  // namespace
 
-void SetLogSwitch(std::function<QString()> debugModeActive) {
-    LogSwitch() = std::move(debugModeActive);
+void SetLogSwitch(std::function<bool()> logOn) {
+    LogSwitch() = std::move(logOn);
 }
 
 namespace {
@@ -57,7 +57,7 @@ void AppendLine(const QString& prefix, const QString& text, bool timeStamp, int 
 }  // namespace
 
 void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent) {
-    if (LogSwitch() && LogSwitch()() == QLatin1String("N"))
+    if (LogSwitch() && !LogSwitch()())
         return;
     AppendLine(prefix, text, timeStamp, indent);
 }

@@ -4,13 +4,13 @@
 
 #include <functional>
 
-// Where WriteLog learns the current DebugModeActive value (the document's);
-// without a source every line is written.
-void SetLogSwitch(std::function<QString()> debugModeActive);
+// Where WriteLog learns whether the log is on (the document's DebugModeActive
+// is not "N"); without a source every line is written.
+void SetLogSwitch(std::function<bool()> logOn);
 
 // Appends one line to prefix + "\Linen_XML\Log\Mervo.log": optional time
 // stamp (short date, five spaces, time), 1 + min(max(indent,0),3) tabs, the
-// text, a line feed. Nothing when DebugModeActive is exactly "N" or the file
+// text, a line feed. Nothing while the switch says off or when the file
 // cannot be opened.
 void WriteLog(const QString& prefix, const QString& text, bool timeStamp, int indent);
 

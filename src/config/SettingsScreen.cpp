@@ -23,7 +23,7 @@ void InstallPasswordDialog(GuiPrompts& prompts, CMervoDoc* doc) {
         return CDlgPassword::Ask(
             expected,
             [doc](int key, const QString& defaultText) { return doc->Text(key, defaultText); },
-            doc->Props.ShowScreenKeyboard == QLatin1String("Y"), QApplication::activeWindow());
+            doc->Props.ShowScreenKeyboard.IsOn(), QApplication::activeWindow());
     });
 }
 

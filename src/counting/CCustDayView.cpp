@@ -84,7 +84,7 @@ bool CCustDayView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_idCode) {
             ApplyIdFieldKeys();
-            if (GetDocument()->Props.ShowScreenKeyboard == QLatin1String("Y"))
+            if (GetDocument()->Props.ShowScreenKeyboard.IsOn())
                 Platform::Ui().softKeyboard(true);
         } else if (watched == m_customers || watched == m_next) {
             Frame()->SetReturnAdvances(true);
@@ -116,7 +116,7 @@ void CCustDayView::OnActivateView() {
         return;
     m_firstActivation = false;
     LoadTexts();
-    const bool scan = GetDocument()->Props.ScanCustomerID == QLatin1String("Y");
+    const bool scan = GetDocument()->Props.ScanCustomerID.IsOn();
     m_idCode->setVisible(scan);
     m_codeLabel->setVisible(scan);
     FillCustomers();

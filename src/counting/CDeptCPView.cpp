@@ -99,7 +99,7 @@ CDeptCPView::~CDeptCPView() {
 }
 
 bool CDeptCPView::ScanEnabled() const {
-    return GetDocument()->Props.ScanDepartmentID == QLatin1String("Y");
+    return GetDocument()->Props.ScanDepartmentID.IsOn();
 }
 
 void CDeptCPView::Log(const QString& text) const {
@@ -119,7 +119,7 @@ void CDeptCPView::SetUp() {
     m_title->setText(doc->Text(33, QStringLiteral("Department Selection")));
 
     const bool scan = ScanEnabled();
-    const bool print = doc->Props.AllowPrint == QLatin1String("Y") && doc->Task != 0;
+    const bool print = doc->Props.AllowPrint.IsOn() && doc->Task != 0;
     const int width = Frame()->ScreenWidth();
     const int height = Frame()->ScreenHeight();
     const int listY = scan ? 52 : 22;
@@ -182,7 +182,7 @@ void CDeptCPView::SetUp() {
 
     if (scan) {
         m_scan->setFocus();
-        if (doc->Props.ShowScreenKeyboard == QLatin1String("Y"))
+        if (doc->Props.ShowScreenKeyboard.IsOn())
             Platform::Ui().softKeyboard(true);
     } else {
         m_list->setFocus();
@@ -268,7 +268,7 @@ void CDeptCPView::SelectLine(int row) {
 
     if (ScanEnabled()) {
         m_scan->setFocus();
-        if (doc->Props.ShowScreenKeyboard == QLatin1String("Y"))
+        if (doc->Props.ShowScreenKeyboard.IsOn())
             Platform::Ui().softKeyboard(true);
     }
 }
@@ -475,7 +475,7 @@ bool CDeptCPView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_scan) {
         if (event->type() == QEvent::FocusIn) {
             Frame()->SetLeftRightNavigation(false);
-            if (GetDocument()->Props.ShowScreenKeyboard == QLatin1String("Y"))
+            if (GetDocument()->Props.ShowScreenKeyboard.IsOn())
                 Platform::Ui().softKeyboard(true);
         } else if (event->type() == QEvent::FocusOut) {
             Frame()->SetLeftRightNavigation(true);
@@ -505,7 +505,7 @@ ScreenMenu CDeptCPView::Menu() {
                 // The ticket belongs to the allocation, the review of the
                 // order quantities to the order task.
                 if (command == Cmd::Print)
-                    return doc.Props.AllowPrint == QLatin1String("Y") && doc.Task != 0;
+                    return doc.Props.AllowPrint.IsOn() && doc.Task != 0;
                 if (command == Cmd::Review)
                     return doc.Task == 0;
                 return true;

@@ -193,7 +193,7 @@ void CProdView::ShowDetails(const CProduct& product) {
         m_entry->SetTextColor(ColorRgb(0, 0, 255));
         m_kind->SetTextColor(ColorRgb(0, 0, 255));
         m_kind->setText(doc->Text(53, QStringLiteral("ON STOCK")));
-        const bool norm = IsYes(doc->Props.ShowNormStockLevel);
+        const bool norm = doc->Props.ShowNormStockLevel.IsOn();
         for (QWidget* w : normRows) w->setVisible(norm);
         m_standard->hide();
         m_fixed->hide();
@@ -211,7 +211,7 @@ void CProdView::ShowDetails(const CProduct& product) {
     if (product.x == QLatin1String("Y"))
         fixed = true;
     else if (m_entry->text().isEmpty())
-        fixed = IsYes(doc->Props.Fixed);
+        fixed = doc->Props.Fixed.IsOn();
     else
         fixed = false;
     if (m_showServerQty)

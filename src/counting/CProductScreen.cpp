@@ -22,14 +22,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsYes(const QString& flag) {
-    return flag == QLatin1String("Y");
-}
-
-}  // namespace
-
 CProductScreen::CProductScreen(CMainFrame* frame, CMervoDoc* doc, int screen,
                                const ButtonIds& ids, std::uint32_t nextCommand)
     : CScreenView(frame, doc, screen), m_ids(ids), m_nextCommand(nextCommand) {
@@ -84,7 +76,7 @@ void CProductScreen::OnActivateView() {
 
 void CProductScreen::SetUp() {
     CMervoDoc* doc = GetDocument();
-    m_showServerQty = IsYes(doc->Props.BDE);
+    m_showServerQty = doc->Props.BDE.IsOn();
     CDept* dept = doc->CustData().FindDeptByNr(doc->SelDeptNr);
     m_cp = dept ? dept->FindCPByNr(doc->SelCPNr) : nullptr;
     for (QWidget* field : EntryFields()) field->installEventFilter(this);
@@ -95,7 +87,7 @@ void CProductScreen::SetUp() {
     FillList();
     SelectRow(0);
 
-    const bool sequence = IsYes(doc->Props.AllowProdChangeSeq);
+    const bool sequence = doc->Props.AllowProdChangeSeq.IsOn();
     for (CIconButton* b : {m_up, m_allUp, m_down, m_allDown}) b->setVisible(sequence);
     Frame()->LayoutScreenControls(m_ids.next, m_ids.back, sequence ? m_ids.up : 0,
                                   sequence ? m_ids.allUp : 0, sequence ? m_ids.down : 0,
@@ -105,7 +97,7 @@ void CProductScreen::SetUp() {
     CountingUi::FitText(*m_title, dept && m_cp ? dept->DeptName + u'-' + m_cp->CPName : QString(),
                         16, 11);
 
-    if (Platform::Ui().softKeyboardUp() && doc->Props.ShowScreenKeyboard == QLatin1String("N"))
+    if (Platform::Ui().softKeyboardUp() && doc->Props.ShowScreenKeyboard.IsOff())
         Platform::Ui().softKeyboard(false);
     ShowProduct();
     FocusEntry();
@@ -286,7 +278,7 @@ bool CProductScreen::eventFilter(QObject* watched, QEvent* event) {
     if (auto* field = qobject_cast<QLineEdit*>(watched); field) {
         if (event->type() == QEvent::FocusIn) {
             field->selectAll();
-            if (!Platform::Ui().softKeyboardUp() && IsYes(doc->Props.ShowScreenKeyboard))
+            if (!Platform::Ui().softKeyboardUp() && doc->Props.ShowScreenKeyboard.IsOn())
                 Platform::Ui().softKeyboard(true);
             Frame()->SetLeftRightNavigation(false);
         } else if (event->type() == QEvent::FocusOut) {
@@ -321,5 +313,5 @@ QList<CCommandEntry> CProductScreen::MenuEntries(std::uint32_t nextCommand) {
 bool CProductScreen::OffersMove(const CMervoDoc& doc, std::uint32_t command) {
     ProductSteps::Move move;
     return !ProductSteps::MoveOfCommand(command, &move) ||
-           doc.Props.AllowProdChangeSeq == QLatin1String("Y");
+           doc.Props.AllowProdChangeSeq.IsOn();
 }

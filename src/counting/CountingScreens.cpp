@@ -30,6 +30,6 @@ void InstallOccupancyDialog(GuiPrompts& prompts, CMervoDoc* doc) {
         return COccupancyDlg::Ask(
             deptName, current,
             [doc](int key, const QString& defaultText) { return doc->Text(key, defaultText); },
-            doc->Props.ShowScreenKeyboard == QLatin1String("Y"), QApplication::activeWindow());
+            doc->Props.ShowScreenKeyboard.IsOn(), QApplication::activeWindow());
     });
 }

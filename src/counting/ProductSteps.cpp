@@ -81,7 +81,7 @@ bool ConfirmLeaveIncomplete(CMervoDoc* doc, bool withLog) {
     }
     if (withLog)
         Log(doc, QStringLiteral("Option Cancel Selected"));
-    if (keyboardWasUp && IsYes(doc->Props.ShowScreenKeyboard))
+    if (keyboardWasUp && doc->Props.ShowScreenKeyboard.IsOn())
         Platform::Ui().softKeyboard(true);
     return false;
 }

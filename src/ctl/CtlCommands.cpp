@@ -32,7 +32,8 @@ int Ping(CtlSession& session, const QCommandLineParser&) {
     const bool ok = client.Connect(props.HostIP, props.PortNumber, props.WarPath, OrvikNamespace(),
                                    OrvikPrefix(), true, props.Storagelocation);
     client.Transport().Close();
-    const QString address = props.HostIP + u':' + props.PortNumber + u'/' + props.WarPath;
+    const QString address =
+        props.HostIP + u':' + QString::number(props.PortNumber) + u'/' + props.WarPath;
     session.Io().out << (ok ? u"Laundry server at "_s + address + u" answers."_s
                             : u"No answer from a laundry server at "_s + address + u'.')
                      << u'\n';
@@ -138,7 +139,7 @@ int Export(CtlSession& session, const QCommandLineParser& parser) {
         return CtlFailure;
     }
     // As the app's save before an export.
-    if (props.BDE == u"Y") {
+    if (props.BDE.IsOn()) {
         data.CompleteQuantities();
         data.SetModified(true);
     }

@@ -164,19 +164,19 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
     return value;  // PrinterName, EscPosPort: any text
 }
 
-// The settings as they stand: the file read without being rewritten, or a
-// new device's settings when there is none.
-CProperties CurrentSettings() {
+// The settings as they stand, as text: the file read without being
+// rewritten, or a new device's settings when there is none.
+PropertyTexts CurrentSettings() {
     QByteArray bytes;
     if (!Platform::Fs().readAll(PropertiesFilePath(), &bytes) || bytes.isEmpty())
-        return NewDeviceProperties();
-    return ParseProperties(FromDeviceBytes(bytes));
+        return TextsOf(NewDeviceProperties());
+    return ParsePropertyTexts(FromDeviceBytes(bytes));
 }
 
 // The value as the file spells it: main memory is "\".
-QString Shown(const PropertyKey& key, const CProperties& props) {
-    const QString& value = props.*key.value;
-    if (key.value == &CProperties::Storagelocation && value.isEmpty())
+QString Shown(const PropertyKey& key, const PropertyTexts& texts) {
+    const QString& value = texts[key.Index()];
+    if (key.Name() == u"Storagelocation" && value.isEmpty())
         return u"\\"_s;
     return value;
 }
@@ -210,9 +210,9 @@ private:
     }
 
     int Show() {
-        const CProperties props = CurrentSettings();
+        const PropertyTexts texts = CurrentSettings();
         for (const PropertyKey& key : PropertyKeys())
-            Out() << key.Name() << u'=' << Shown(key, props) << u'\n';
+            Out() << key.Name() << u'=' << Shown(key, texts) << u'\n';
         return CtlSuccess;
     }
 
@@ -267,8 +267,8 @@ private:
     // Checks every assignment, then moves the data when the storage changes
     // and writes the file once.
     int Change(const std::vector<Assignment>& assignments) {
-        const CProperties current = CurrentSettings();
-        CProperties next = current;
+        const PropertyTexts current = CurrentSettings();
+        PropertyTexts next = current;
         QStringList seen;
         QStringList changed;
         for (const Assignment& a : assignments) {
@@ -287,13 +287,14 @@ private:
             if (!problem.isEmpty())
                 return Refuse(at +
                               u"%1 \"%2\": %3; nothing was changed"_s.arg(name, a.value, problem));
-            next.*key->value = value;
+            next[key->Index()] = value;
             changed.append(name);
         }
 
-        SetLogSwitch([mode = next.DebugModeActive] { return mode; });
-        const QString from = current.Storagelocation;
-        const QString to = next.Storagelocation;
+        const bool logOn = !PropertiesFromTexts(next).DebugModeActive.IsOff();
+        SetLogSwitch([logOn] { return logOn; });
+        const QString from = PropertiesFromTexts(current).Storagelocation;
+        const QString to = PropertiesFromTexts(next).Storagelocation;
         const bool move = from != to;
         if (move) {
             // The data move whole: an import or export a kill cut short is finished first.

@@ -27,8 +27,6 @@ const QCommandLineOption kEscPos(u"escpos"_s,
                                  u"Write the ticket's ESC/POS stream to a file or printer port."_s,
                                  u"FILE"_s);
 
-constexpr int kDefaultDpi = 203;
-
 bool WriteHostFile(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -87,8 +85,7 @@ int Ticket(CtlSession& session, const QCommandLineParser& parser) {
             });
     } else if (parser.isSet(kEscPos)) {
         where = parser.value(kEscPos);
-        const int dpi = props.EscPosDpi.isEmpty() ? kDefaultDpi : ParseInt(props.EscPosDpi);
-        printer = std::make_unique<CEscPosTicketPrinter>(where, dpi);
+        printer = std::make_unique<CEscPosTicketPrinter>(where, EscPosDpiOf(props));
     } else {
         printer = CreateTicketPrinter(
             props,

@@ -52,7 +52,7 @@ CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io, bool readSettings)
     if (!readSettings)
         return;
     ReadProperties(&m_props);
-    SetLogSwitch([this] { return m_props.DebugModeActive; });
+    SetLogSwitch([this] { return !m_props.DebugModeActive.IsOff(); });
     m_language.SetFileName(LanguageFilePath(m_props.Language));
     m_language.Load();
     // The folders the start screen creates: an import writes into them.
@@ -67,8 +67,8 @@ CtlSession::CtlSession(const QString& deviceRoot, CtlIo& io, bool readSettings)
 
 CtlSession::~CtlSession() {
     if (m_readSettings) {
-        const QString debugMode = m_props.DebugModeActive;
-        SetLogSwitch([debugMode] { return debugMode; });
+        const bool logOn = !m_props.DebugModeActive.IsOff();
+        SetLogSwitch([logOn] { return logOn; });
     }
     Platform::Install(m_previousFs, nullptr, nullptr, m_previousPrompts);
 }

@@ -70,7 +70,7 @@ OperationRequest OperationRequest::To(const CProperties& props, const QString& o
 }
 
 TlsSettings TlsOf(const CProperties& props) {
-    return {props.UseHttps == u"Y", props.CaFile};
+    return {props.UseHttps.IsOn(), props.CaFile};
 }
 
 CWebServiceClient::CWebServiceClient(const CLanguageTable& language) : m_language(language) {}
@@ -108,7 +108,7 @@ bool CWebServiceClient::IsFault(const QString& answer, const QString& storageLoc
     return true;
 }
 
-bool CWebServiceClient::Connect(const QString& host, const QString& port,
+bool CWebServiceClient::Connect(const QString& host, int port,
                                 const QString& webServicePath, const QString& namespaceUri,
                                 const QString& namespacePrefix, bool isImport,
                                 const QString& storageLocation) {
@@ -116,7 +116,7 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
     if (EnsureDataConnection() == 0)
         Status(u"Data call is established"_s, isImport);
 
-    if (host.isEmpty() || port.isEmpty() || port == u"0") {
+    if (host.isEmpty() || port <= 0) {
         Platform::Ui().messageBox(ServerText(m_language, 95), ServerText(m_language, 96),
                                   Prompts::Icon::Error);
         return false;
@@ -124,9 +124,11 @@ bool CWebServiceClient::Connect(const QString& host, const QString& port,
     // An empty path is the standard one, as the properties define it.
     const QString path = webServicePath.isEmpty() ? u"webservice2"_s : webServicePath;
     const QString scheme = m_transport.GetTls().https ? u"https://"_s : u"http://"_s;
-    const QString url = scheme + host + u':' + port + u'/' + path + u"/OrvikWebService2?WSDL"_s;
+    const QString portText = QString::number(port);
+    const QString url =
+        scheme + host + u':' + portText + u'/' + path + u"/OrvikWebService2?WSDL"_s;
     Status(ServerText(m_language, 84) + u'\n' + ServerText(m_language, 82) + u": "_s + host +
-               u'\n' + ServerText(m_language, 83) + u": "_s + port,
+               u'\n' + ServerText(m_language, 83) + u": "_s + portText,
            isImport);
 
     // A transport failure without an error number still gets a message.

@@ -14,7 +14,7 @@ struct CProperties;
 struct OperationRequest {
     QString storageLocation;
     QString host;
-    QString port;
+    int port = 0;
     QString operation;  // DownloadAction() or UploadAction()
     QString namespaceUri = OrvikNamespace();
     QString namespacePrefix = OrvikPrefix();
@@ -58,7 +58,7 @@ public:
     // handshake and their messages), over HTTPS when the transport's TLS
     // settings say so. True when the server answered the
     // handshake with 0.
-    bool Connect(const QString& host, const QString& port, const QString& webServicePath,
+    bool Connect(const QString& host, int port, const QString& webServicePath,
                  const QString& namespaceUri, const QString& namespacePrefix, bool isImport,
                  const QString& storageLocation);
 

@@ -13,6 +13,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// String_4 of the upload: "A" only when the question was skipped, empty
+// when the settings name no choice.
+QString ConfirmationCode(OrderConfirmation confirmation) {
+    // In the order of the enumeration: Unset, Ask, Now, Later.
+    static const char16_t* const kCodes[] = {u"", u"A", u"Y", u"N"};
+    return QString::fromUtf16(kCodes[static_cast<int>(confirmation)]);
+}
+
+}  // namespace
 
 bool ExportCounts(const ExchangeState& state) {
     const CProperties& props = *state.props;
@@ -27,13 +38,13 @@ bool ExportCounts(const ExchangeState& state) {
     if (name.isEmpty() || !Platform::Fs().exists(WorkingFolder(prefix) + name))
         return false;
 
-    // "A" asks now; a route of type 2 leaves the confirmation to the server.
-    QString confirm = props.ConfirmOrders;
-    if (confirm == u"A" && data.ReplType != 2) {
+    // Ask asks now; a route of type 2 leaves the confirmation to the server.
+    OrderConfirmation confirm = props.ConfirmOrders;
+    if (confirm == OrderConfirmation::Ask && data.ReplType != 2) {
         const int answer =
             Platform::Ui().okCancel(ServerText(language, 124), ServerText(language, 120),
                                     ServerText(language, 121), ServerText(language, 122));
-        confirm = answer == 1 ? u"Y"_s : u"N"_s;
+        confirm = answer == 1 ? OrderConfirmation::Now : OrderConfirmation::Later;
     }
 
     WaitCursor wait(Platform::Ui());
@@ -42,7 +53,7 @@ bool ExportCounts(const ExchangeState& state) {
         state.configureTransport(client.Transport());
     client.SetUploadKeys(data.CustID, data.RouteID, data.DayNr);
     OperationRequest request = OperationRequest::To(props, UploadAction());
-    request.confirmation = confirm;
+    request.confirmation = ConfirmationCode(confirm);
     request.customerData = &data;
     if (!client.ExecuteOperation(request))
         return false;

@@ -53,7 +53,6 @@ ImportOutcome ImportFromServer(const ExchangeState& state, bool automatic) {
     if (state.configureTransport)
         state.configureTransport(client.Transport());
     OperationRequest request = OperationRequest::To(props, DownloadAction());
-    request.confirmation = props.ConfirmOrders;  // not sent with a download
     request.isImport = true;
     request.deleteExisting = deleteExisting;
     const bool done = client.ExecuteOperation(request);

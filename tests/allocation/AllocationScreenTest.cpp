@@ -227,7 +227,7 @@ TEST_F(AllocationTest, SequenceMovesKeepTheAllocatedColumn) {
 }
 
 TEST_F(AllocationTest, FinishedCPPrintsItsTicketWhenPrintingIsAllowed) {
-    doc->Props.AllowPrint = QStringLiteral("Y");
+    doc->Props.AllowPrint = Flag::Of(true);
     OpenAllocation();
     Allocate("5");
     Allocate("5");
@@ -243,8 +243,8 @@ TEST_F(AllocationTest, FinishedCPPrintsItsTicketWhenPrintingIsAllowed) {
 }
 
 TEST_F(AllocationTest, MissingPrinterIsToldOnceAndTheAllocationStaysStored) {
-    doc->Props.AllowPrint = QStringLiteral("Y");
-    doc->Props.TicketPrinter = QStringLiteral("EscPos");
+    doc->Props.AllowPrint = Flag::Of(true);
+    doc->Props.TicketPrinter = TicketPrinterKind::EscPos;
     doc->Props.EscPosPort = QStringLiteral("/dev/mervo-no-such-printer");
     OpenAllocation();
     Allocate("5");
@@ -260,7 +260,7 @@ TEST_F(AllocationTest, MissingPrinterIsToldOnceAndTheAllocationStaysStored) {
 }
 
 TEST_F(AllocationTest, PrintCommandOnTheDepartmentScreenPrintsTheDoneLine) {
-    doc->Props.AllowPrint = QStringLiteral("Y");
+    doc->Props.AllowPrint = Flag::Of(true);
     OpenAllocation();
     Allocate("5");
     Allocate("5");

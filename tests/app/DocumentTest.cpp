@@ -30,14 +30,14 @@ using DocumentTest = DeviceTest;
 
 TEST_F(DocumentTest, SaveBeforeExportCompletesQuantitiesOnlyWithBde) {
     const struct {
-        const char* bde;
+        bool bde;
         bool bdeStep;
         const char* expected;
-    } cases[] = {{"Y", true, "<q>5</q>"}, {"N", true, "<q></q>"}, {"Y", false, "<q></q>"}};
+    } cases[] = {{true, true, "<q>5</q>"}, {false, true, "<q></q>"}, {true, false, "<q></q>"}};
     device.fs().makeDir(QStringLiteral("\\Linen_XML"));
     for (const auto& c : cases) {
         CMervoDoc doc;
-        doc.Props.BDE = QString::fromLatin1(c.bde);
+        doc.Props.BDE = Flag::Of(c.bde);
         FillCustomerData(doc.CustData());
         device.prompts().waitCursorShows = 0;
         doc.SaveCurrentData(c.bdeStep);
@@ -55,10 +55,10 @@ TEST_F(DocumentTest, LogFollowsTheDocumentsDebugSetting) {
     CMervoDoc doc;
     const QString log = QStringLiteral("\\Linen_XML\\Log\\Mervo.log");
     device.makeDirs(QStringLiteral("\\Linen_XML\\Log"));
-    doc.Props.DebugModeActive = QStringLiteral("N");
+    doc.Props.DebugModeActive = Flag::Of(false);
     WriteLog(QString(), QStringLiteral("hidden"), false, 0);
     EXPECT_FALSE(device.exists(log));
-    doc.Props.DebugModeActive = QStringLiteral("Y");
+    doc.Props.DebugModeActive = {Flag::Unset};  // only an explicit off stops the log
     WriteLog(QString(), QStringLiteral("shown"), false, 0);
     EXPECT_EQ(device.read(log), QByteArray("\tshown\n"));
 }

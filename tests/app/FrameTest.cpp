@@ -62,8 +62,8 @@ TEST_F(FrameTest, ActionsMenuFollowsSettingsTaskAndCountDate) {
         {Screen::Settings, "Y", "Y", 1, 0, Ids({Cmd::Ok, Cmd::Cancel})},
     };
     for (const Case& c : cases) {
-        doc.Props.AllowProdChangeSeq = QString::fromLatin1(c.allowSeq);
-        doc.Props.AllowPrint = QString::fromLatin1(c.allowPrint);
+        doc.Props.AllowProdChangeSeq = Flag::Of(*c.allowSeq == 'Y');
+        doc.Props.AllowPrint = Flag::Of(*c.allowPrint == 'Y');
         doc.Task = c.task;
         doc.CountDate = c.countDate;
         frame.BuildScreenMenu(c.screen);
@@ -82,7 +82,7 @@ TEST_F(FrameTest, ActionsMenuFollowsSettingsTaskAndCountDate) {
     EXPECT_FALSE(frame.SoftKey(1)->isHidden());
 
     // A greyed entry stays greyed through a rebuild of the menu.
-    doc.Props.AllowProdChangeSeq = QStringLiteral("Y");
+    doc.Props.AllowProdChangeSeq = Flag::Of(true);
     doc.CountDate = 0;
     frame.BuildScreenMenu(Screen::Prod);
     doc.SetCommandEnabled(false, Screen::Prod, 1);
@@ -253,7 +253,7 @@ TEST_F(FrameTest, ExportNeedsTheScreenAndTheServersAnswer) {
     EXPECT_TRUE(imports.empty());
 
     frame.OnScreenCommand(Cmd::Department);
-    doc.Props.AutomaticExport = QStringLiteral("Y");
+    doc.Props.AutomaticExport = Flag::Of(true);
     frame.OnScreenCommand(Cmd::Export);
     EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
     EXPECT_EQ(imports, std::vector<bool>{true});

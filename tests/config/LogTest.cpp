@@ -35,19 +35,17 @@ TEST_F(LogTest, LinesCarryStampTabsAndText) {
                                      ToDeviceBytes(stamp) + "\tStart pressed\n" + "\t&#321;\xe9\n");
 }
 
-TEST_F(LogTest, OnlyExactlyNSwitchesTheLogOff) {
-    QString debugMode = u"N"_s;
-    SetLogSwitch([&] { return debugMode; });
+TEST_F(LogTest, TheSwitchDecidesAndNoSourceWritesEverything) {
+    bool logOn = false;
+    SetLogSwitch([&] { return logOn; });
     WriteLog(QString(), u"off"_s, true, 0);
     EXPECT_FALSE(device.exists(kLog));
 
-    for (const QString& value : {u""_s, u"n"_s, u"Y"_s}) {
-        debugMode = value;
-        WriteLog(QString(), u"on"_s, false, 0);
-    }
+    logOn = true;
+    WriteLog(QString(), u"on"_s, false, 0);
     SetLogSwitch(nullptr);
     WriteLog(QString(), u"no source"_s, false, 0);
-    EXPECT_EQ(device.read(kLog), QByteArray("\ton\n\ton\n\ton\n\tno source\n"));
+    EXPECT_EQ(device.read(kLog), QByteArray("\ton\n\tno source\n"));
 }
 
 TEST_F(LogTest, PrefixSelectsTheCardAndAMissingFolderLosesTheLine) {

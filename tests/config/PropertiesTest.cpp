@@ -38,8 +38,8 @@ TEST_F(PropertiesTest, FreshDeviceOrEmptyFileGetsTheDefaultsWrittenInFileOrder) 
             << emptyFile;
         EXPECT_TRUE(props.Storagelocation.isEmpty());
         EXPECT_EQ(props.Language, QStringLiteral("English"));
-        EXPECT_EQ(props.ConfirmOrders, QStringLiteral("A"));
-        EXPECT_EQ(props.DebugModeActive, QStringLiteral("N"));
+        EXPECT_EQ(props.ConfirmOrders, OrderConfirmation::Ask);
+        EXPECT_TRUE(props.DebugModeActive.IsOff());
         EXPECT_TRUE(props.PlantCode.isEmpty());
         EXPECT_TRUE(props.WarPath.isEmpty());
     }
@@ -65,15 +65,15 @@ TEST_F(PropertiesTest, ExistingFileIsReadWithDefaultsAndRewritten) {
     EXPECT_TRUE(props.Storagelocation.isEmpty());
     EXPECT_EQ(props.PlantCode, QStringLiteral("P=1"));
     EXPECT_EQ(props.HostIP, QStringLiteral("10.0.0.7\r"));
-    EXPECT_EQ(props.ShowNormStockLevel, QStringLiteral("N"));
+    EXPECT_TRUE(props.ShowNormStockLevel.IsOff());
     EXPECT_EQ(props.WarPath, QStringLiteral("custom path "));
-    EXPECT_EQ(props.PortNumber, QStringLiteral("8080"));
+    EXPECT_EQ(props.PortNumber, 8080);
     EXPECT_EQ(props.Language, QStringLiteral("English"));
-    EXPECT_EQ(props.ShowScreenKeyboard, QStringLiteral("Y"));
-    EXPECT_TRUE(props.BDE.isEmpty());
-    EXPECT_TRUE(props.DebugModeActive.isEmpty());
+    EXPECT_TRUE(props.ShowScreenKeyboard.IsOn());
+    EXPECT_EQ(props.BDE.state, Flag::Unset);
+    EXPECT_EQ(props.DebugModeActive.state, Flag::Unset);
     // On disk ConfirmOrders got its default; this run keeps the empty value read.
-    EXPECT_TRUE(props.ConfirmOrders.isEmpty());
+    EXPECT_EQ(props.ConfirmOrders, OrderConfirmation::Unset);
 
     EXPECT_EQ(device.read(kPropertiesFile), QByteArray("Storagelocation=\\\n"
                                                        "Language=English\n"
@@ -165,7 +165,7 @@ TEST_F(PropertiesTest, DamagedFileIsReadAsFarAsItGoes) {
     ReadProperties(&props);
     EXPECT_EQ(props.Language, QStringLiteral("Deutsch"));
     EXPECT_EQ(props.PDA, QString::fromLatin1(QByteArray("\x00\xff\xfe\x01PDA7", 9)));
-    EXPECT_EQ(props.ShowScreenKeyboard, QStringLiteral("Y"));
+    EXPECT_TRUE(props.ShowScreenKeyboard.IsOn());
     // The bytes survive the rewrite unchanged.
     EXPECT_TRUE(device.read(kPropertiesFile).contains(bytes.mid(17)));
 }
@@ -185,15 +185,57 @@ TEST_F(PropertiesTest, TicketPrinterKeysFollowTheEighteenOnlyWhenSet) {
     device.write(kPropertiesFile, "EscPosPort=/dev/rfcomm0\nAllowPrint=Y\nTicketPrinter=EscPos\n");
     CProperties props;
     ReadProperties(&props);
-    EXPECT_EQ(props.TicketPrinter, QStringLiteral("EscPos"));
+    EXPECT_EQ(props.TicketPrinter, TicketPrinterKind::EscPos);
     EXPECT_EQ(props.EscPosPort, QStringLiteral("/dev/rfcomm0"));
     EXPECT_TRUE(props.PrinterName.isEmpty());
-    EXPECT_TRUE(props.EscPosDpi.isEmpty());
+    EXPECT_EQ(props.EscPosDpi, 0);
     EXPECT_TRUE(device.read(kPropertiesFile)
                     .endsWith("AllowPrint=Y\nTicketPrinter=EscPos\nEscPosPort=/dev/rfcomm0\n"));
 
-    props.TicketPrinter.clear();
+    props.TicketPrinter = TicketPrinterKind::Pdf;
     props.EscPosPort.clear();
     ASSERT_TRUE(WriteProperties(props));
     EXPECT_TRUE(device.read(kPropertiesFile).endsWith("Fixed=N\nAllowPrint=Y\n"));
+}
+
+// The program holds typed settings; a text it cannot hold as spelled reads
+// as its neutral value and goes back into the file unchanged until the
+// setting itself is changed.
+TEST_F(PropertiesTest, TextsTheSettingsCannotSpellSurviveRewritesUntilChanged) {
+    const QByteArray odd =
+        "Storagelocation=\\\nLanguage=English\nShowNormStockLevel=y\nShowScreenKeyboard=Y\r\n"
+        "PortNumber=8080x\nAutomaticExport=N\nConfirmOrders=later\nFixed=N\nBDE=yes\n"
+        "DebugModeActive=n\nTicketPrinter= escpos\nEscPosDpi=lots\nUseHttps=true\n";
+    device.write(kPropertiesFile, odd);
+    CProperties props;
+    ReadProperties(&props);
+    EXPECT_EQ(device.read(kPropertiesFile), odd);
+
+    // Only exactly "Y" is on and only exactly "N" is off.
+    for (const Flag& flag : {props.ShowNormStockLevel, props.ShowScreenKeyboard, props.BDE,
+                             props.DebugModeActive, props.UseHttps})
+        EXPECT_EQ(flag.state, Flag::Unset);
+    EXPECT_TRUE(props.AutomaticExport.IsOff());
+    EXPECT_EQ(props.PortNumber, 8080);
+    EXPECT_EQ(props.ConfirmOrders, OrderConfirmation::Unset);
+    EXPECT_EQ(props.TicketPrinter, TicketPrinterKind::EscPos);  // any case, blanks around
+    EXPECT_EQ(props.EscPosDpi, 0);
+
+    ASSERT_TRUE(WriteWithMainMemoryMark(props));
+    EXPECT_EQ(device.read(kPropertiesFile), odd);
+
+    // What the settings screen changes is written in the file's spelling;
+    // a port set to the number it already read as keeps its text.
+    props.ShowNormStockLevel = Flag::Of(true);
+    props.DebugModeActive = Flag::Of(false);
+    props.ConfirmOrders = OrderConfirmation::Later;
+    props.PortNumber = 8080;
+    props.EscPosDpi = 300;
+    props.TicketPrinter = TicketPrinterKind::Printer;
+    ASSERT_TRUE(WriteWithMainMemoryMark(props));
+    EXPECT_EQ(device.read(kPropertiesFile),
+              QByteArray("Storagelocation=\\\nLanguage=English\nShowNormStockLevel=Y\n"
+                         "ShowScreenKeyboard=Y\r\nPortNumber=8080x\nAutomaticExport=N\n"
+                         "ConfirmOrders=N\nFixed=N\nBDE=yes\nDebugModeActive=N\n"
+                         "TicketPrinter=Printer\nEscPosDpi=300\nUseHttps=true\n"));
 }

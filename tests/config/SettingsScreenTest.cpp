@@ -94,20 +94,20 @@ protected:
         CProperties p;
         p.Storagelocation = QStringLiteral("\\");
         p.Language = QStringLiteral("English");
-        p.ShowNormStockLevel = QStringLiteral("Y");
-        p.ShowScreenKeyboard = QStringLiteral("Y");
+        p.ShowNormStockLevel = Flag::Of(true);
+        p.ShowScreenKeyboard = Flag::Of(true);
         p.PlantCode = QStringLiteral("P1");
         p.PDA = QStringLiteral("PDA7");
         p.HostIP = QStringLiteral("10.0.0.5");
-        p.PortNumber = QStringLiteral("8080");
-        p.AutomaticExport = QStringLiteral("N");
-        p.ConfirmOrders = QStringLiteral("A");
-        p.Fixed = QStringLiteral("N");
-        p.BDE = QStringLiteral("Y");
+        p.PortNumber = 8080;
+        p.AutomaticExport = Flag::Of(false);
+        p.ConfirmOrders = OrderConfirmation::Ask;
+        p.Fixed = Flag::Of(false);
+        p.BDE = Flag::Of(true);
         p.WarPath = QStringLiteral("mypath");
-        for (QString* flag : {&p.ScanCustomerID, &p.AllowProdChangeSeq, &p.ScanDepartmentID,
-                              &p.AllowPrint, &p.DebugModeActive})
-            *flag = QStringLiteral("N");
+        for (Flag* flag : {&p.ScanCustomerID, &p.AllowProdChangeSeq, &p.ScanDepartmentID,
+                           &p.AllowPrint, &p.DebugModeActive})
+            *flag = Flag::Of(false);
         return p;
     }
 
@@ -180,8 +180,8 @@ TEST_F(SettingsScreenTest, ShowsEverySettingAndOkWaitsForAChange) {
     EXPECT_TRUE(OkEnabled());
     frame.ExecuteCommand(Cmd::Ok);
     EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
-    EXPECT_EQ(doc.Props.DebugModeActive, u"Y");
-    EXPECT_EQ(doc.Props.BDE, u"Y");  // not on the screen, kept
+    EXPECT_TRUE(doc.Props.DebugModeActive.IsOn());
+    EXPECT_TRUE(doc.Props.BDE.IsOn());  // not on the screen, kept
     QString expected = before;
     expected.replace(QStringLiteral("DebugModeActive=N"), QStringLiteral("DebugModeActive=Y"));
     EXPECT_EQ(File(), expected);
@@ -236,11 +236,11 @@ TEST_F(SettingsScreenTest, ReturnSavesEvenWithOkDisabled) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(Get<QCheckBox>(CSettingView::IdScanCustomer), &enter);
     EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
-    EXPECT_EQ(doc.Props.ScanCustomerID, u"Y");
+    EXPECT_TRUE(doc.Props.ScanCustomerID.IsOn());
     EXPECT_EQ(doc.Props.HostIP, QString());
     EXPECT_FALSE(File().contains(QStringLiteral("HostIP=")));
     // The bad port was refused and said so; the last good one stays.
-    EXPECT_EQ(doc.Props.PortNumber, u"8080");
+    EXPECT_EQ(doc.Props.PortNumber, 8080);
     const auto shown = device.prompts().of(QStringLiteral("message"));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("not changed")));
@@ -266,7 +266,7 @@ TEST_F(SettingsScreenTest, PortThatIsNoPortKeepsThePreviousOne) {
         EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
         key(Qt::Key_Return, QString());
         EXPECT_EQ(frame.CurrentScreen(), Screen::Start) << typed;
-        EXPECT_EQ(doc.Props.PortNumber, u"8080") << typed;
+        EXPECT_EQ(doc.Props.PortNumber, 8080) << typed;
         EXPECT_TRUE(File().contains(QStringLiteral("PortNumber=8080\n"))) << typed;
         EXPECT_EQ(device.prompts().texts(),
                   QStringList({QStringLiteral("Port number: a whole number from 1 to 65535.\n"
@@ -289,7 +289,7 @@ TEST_F(SettingsScreenTest, CancelBackAndEscapeChangeNothing) {
         }
         EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
         EXPECT_EQ(doc.Props.PlantCode, u"P1");
-        EXPECT_EQ(doc.Props.ShowNormStockLevel, u"Y");
+        EXPECT_TRUE(doc.Props.ShowNormStockLevel.IsOn());
         EXPECT_EQ(File(), before);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -394,7 +394,7 @@ TEST_F(SettingsMoveTest, AFailedMoveLosesNothingAndSaysWhatWasNotMoved) {
     EXPECT_EQ(frame.CurrentScreen(), Screen::Start);
     EXPECT_EQ(doc.Props.Storagelocation, QString());
     EXPECT_TRUE(File().startsWith(QStringLiteral("Storagelocation=\\\n")));
-    EXPECT_EQ(doc.Props.Fixed, u"Y");  // the other settings are stored
+    EXPECT_TRUE(doc.Props.Fixed.IsOn());  // the other settings are stored
     EXPECT_EQ(device.fs().find(QStringLiteral("\\Linen_XML\\*.*")), files);
     EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\Config.xml")), config);
     EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\Backup_XML\\Catalog.xml")), "backup");

@@ -42,11 +42,11 @@ protected:
         doc = std::make_unique<CMervoDoc>();
         doc->FirstStart = false;
         doc->ReplType = 0;
-        doc->Props.ShowNormStockLevel = QStringLiteral("Y");
-        doc->Props.ScanCustomerID = QStringLiteral("Y");
-        doc->Props.ScanDepartmentID = QStringLiteral("N");
-        doc->Props.AllowProdChangeSeq = QStringLiteral("Y");
-        doc->Props.DebugModeActive = QStringLiteral("N");
+        doc->Props.ShowNormStockLevel = Flag::Of(true);
+        doc->Props.ScanCustomerID = Flag::Of(true);
+        doc->Props.ScanDepartmentID = Flag::Of(false);
+        doc->Props.AllowProdChangeSeq = Flag::Of(true);
+        doc->Props.DebugModeActive = Flag::Of(false);
         frame = std::make_unique<CMainFrame>(doc.get());
         RegisterCountingScreens(*frame);
         frame->show();

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(DeptTest, ScannedCodesPickTheirLine) {
-    doc->Props.ScanDepartmentID = QStringLiteral("Y");
+    doc->Props.ScanDepartmentID = Flag::Of(true);
     CDeptCPView* view = OpenDepartments();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->ScanField()->hasFocus());
@@ -156,7 +156,7 @@ TEST_F(DeptTest, NameColumnWidthIsKept) {
 
 // What the user did, once per action, in the support staff's trace.
 TEST_F(DeptTest, ActionsAreLoggedOnce) {
-    doc->Props.DebugModeActive = QStringLiteral("Y");
+    doc->Props.DebugModeActive = Flag::Of(true);
     OpenDepartments();
     Key(Qt::Key_Down);  // the Trolley line
     device.prompts().occupancyAnswers = {QStringLiteral("50")};

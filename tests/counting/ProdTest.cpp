@@ -142,7 +142,7 @@ TEST_F(ProdTest, LeavingWithNothingCountedDropsTheProductFile) {
 }
 
 TEST_F(ProdTest, ServerQuantitiesPrefillAndLockFixedOrder) {
-    doc->Props.BDE = QStringLiteral("Y");
+    doc->Props.BDE = Flag::Of(true);
     CProdView* prod = OpenProducts();
     EXPECT_EQ(Column(prod->List(), 1), QStringList({"8", "25", "6"}));
     EXPECT_EQ(prod->List()->topLevelItem(0)->foreground(1).color(), QColor(255, 51, 51));
@@ -157,7 +157,7 @@ TEST_F(ProdTest, ServerQuantitiesPrefillAndLockFixedOrder) {
 }
 
 TEST_F(ProdTest, FixedPropertyChoosesFixedOrderForAnEmptyOrderItem) {
-    doc->Props.Fixed = QStringLiteral("Y");
+    doc->Props.Fixed = Flag::Of(true);
     CProdView* prod = OpenProducts();
     ListStep(+1);
     ListStep(+1);

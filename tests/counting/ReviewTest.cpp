@@ -206,7 +206,7 @@ TEST_F(ReviewTest, KeysOpenAndCloseItOverTheSameLineChangingNoFile) {
 // With scanning on the scan field has the focus: F3 is not typed into it,
 // and the focus returns to it.
 TEST_F(ReviewTest, OpensFromTheScanFieldAndGivesItTheFocusBack) {
-    doc->Props.ScanDepartmentID = QStringLiteral("Y");
+    doc->Props.ScanDepartmentID = Flag::Of(true);
     CDeptCPView* view = OpenDepartments();
     ASSERT_NE(view, nullptr);
     Type("12");

@@ -176,7 +176,7 @@ TEST_F(ScannerTest, LetterOverAConfirmedCountKeepsTheCount) {
 // Fault 4, the department scan field: a code with a stray character keeps
 // nothing; the field is empty and focused for the next scan.
 TEST_F(ScannerTest, StrayCharacterEmptiesTheDepartmentScanField) {
-    doc->Props.ScanDepartmentID = QStringLiteral("Y");
+    doc->Props.ScanDepartmentID = Flag::Of(true);
     CDeptCPView* view = OpenDepartments("1045");
     ASSERT_NE(view, nullptr);
     ListStep(1);  // line 1 (12-6) picked by the arrows

@@ -30,12 +30,12 @@ protected:
     void SetUp() override {
         SetLogSwitch({});
         props.HostIP = server.host();
-        props.PortNumber = QString::number(server.port());
+        props.PortNumber = server.port();
         props.WarPath = QStringLiteral("webservice2");
         props.PlantCode = QStringLiteral("PLANT1");
         props.PDA = QStringLiteral("PDA7");
-        props.ConfirmOrders = QStringLiteral("A");
-        props.BDE = QStringLiteral("N");
+        props.ConfirmOrders = OrderConfirmation::Ask;
+        props.BDE = Flag::Of(false);
         for (const char* folder : {"\\Linen_XML", "\\Linen_XML\\Backup_XML", "\\Linen_XML\\Log"})
             device.fs().makeDir(QString::fromLatin1(folder));
     }

@@ -124,7 +124,7 @@ TEST_F(ExportTest, SendsTheCountsThenRemovesThemAndMarksTheRoute) {
 // Which confirmation the upload carries.
 struct Confirmation {
     const char* name;
-    const char* setting;
+    OrderConfirmation setting;
     int replType;
     int answer;  // of the Now/Later question; 0 when it must not be asked
     const char* sent;
@@ -135,7 +135,7 @@ class ConfirmationTest : public ExportTest, public ::testing::WithParamInterface
 TEST_P(ConfirmationTest, UploadCarriesTheConfirmation) {
     const Confirmation& c = GetParam();
     CountRoute();
-    props.ConfirmOrders = QString::fromLatin1(c.setting);
+    props.ConfirmOrders = c.setting;
     data.ReplType = c.replType;
     if (c.answer)
         device.prompts().okCancelAnswers = {c.answer};
@@ -146,9 +146,13 @@ TEST_P(ConfirmationTest, UploadCarriesTheConfirmation) {
 }
 
 const Confirmation kConfirmations[] = {
-    {"AskNow", "A", 0, 1, "Y"},       {"AskLater", "A", 1, 2, "N"},
-    {"AskReplType2", "A", 2, 0, "A"}, {"Immediately", "Y", 0, 0, "Y"},
-    {"ViaWebApp", "N", 0, 0, "N"},
+    {"AskNow", OrderConfirmation::Ask, 0, 1, "Y"},
+    {"AskLater", OrderConfirmation::Ask, 1, 2, "N"},
+    {"AskReplType2", OrderConfirmation::Ask, 2, 0, "A"},
+    {"Immediately", OrderConfirmation::Now, 0, 0, "Y"},
+    {"ViaWebApp", OrderConfirmation::Later, 0, 0, "N"},
+    // A file without the key: nothing asked, no choice sent.
+    {"NoChoice", OrderConfirmation::Unset, 0, 0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Server, ConfirmationTest, ::testing::ValuesIn(kConfirmations),
@@ -167,7 +171,7 @@ class UploadOutcomeTest : public ExportTest, public ::testing::WithParamInterfac
 TEST_P(UploadOutcomeTest, CountsLeaveOnlyWhenTheServerTookThem) {
     const UploadOutcome& outcome = GetParam();
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     server.setAnswer(QStringLiteral("mervoTransferCounts5"), outcome.answer);
     const auto before = Snapshot();
 
@@ -206,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Server, UploadOutcomeTest, ::testing::ValuesIn(kUploadO
 
 TEST_F(ExportTest, FaultIsKeptAsErrUploadUntilTheNextExportSucceeds) {
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     server.setAnswer(QStringLiteral("mervoTransferCounts5"), FaultAnswer());
     EXPECT_FALSE(ExportCounts(ExportState()));
     EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\Backup_XML\\ErrUpload.xml")), FaultAnswer());
@@ -218,7 +222,7 @@ TEST_F(ExportTest, FaultIsKeptAsErrUploadUntilTheNextExportSucceeds) {
 
 TEST_F(ExportTest, CountsTheDeviceCannotRemoveAfterwardsAreToldOnceAndSentAgainSafely) {
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     // The medium turns read-only while the upload is under way: the server
     // has the counts, the device cannot record or remove them.
     device.fs().setFaults({.readOnly = true});
@@ -237,7 +241,7 @@ TEST_F(ExportTest, CountsTheDeviceCannotRemoveAfterwardsAreToldOnceAndSentAgainS
 
 TEST_F(ExportTest, RouteKeptOnlyForItsCountsLeavesTheCatalog) {
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     // A second customer stays; 1045's only route was kept for its counts.
     catalog.GetAt(0)->GetDay(0)->GetRoute(0)->DelFlag = QStringLiteral("Y");
     auto other = std::make_unique<CCustomer>();
@@ -263,7 +267,7 @@ TEST_F(ExportTest, RouteKeptOnlyForItsCountsLeavesTheCatalog) {
 
 TEST_F(ExportTest, LastCustomerGoingTakesTheCatalogFileWithIt) {
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     catalog.GetAt(0)->GetDay(0)->GetRoute(0)->DelFlag = QStringLiteral("Y");
     ASSERT_TRUE(ExportCounts(ExportState()));
     EXPECT_EQ(catalog.GetCount(), 0);
@@ -271,7 +275,7 @@ TEST_F(ExportTest, LastCustomerGoingTakesTheCatalogFileWithIt) {
 }
 
 TEST_F(ExportTest, NothingStartedSendsAnEmptyDepartmentArray) {
-    props.ConfirmOrders = QStringLiteral("N");
+    props.ConfirmOrders = OrderConfirmation::Later;
     data.SetModified(true);
     data.SaveCustomerData();
     ASSERT_TRUE(device.exists(kWorking + QStringLiteral("3_1045_R7.xml")));
@@ -295,7 +299,7 @@ namespace {
 
 TEST_F(ExportTest, AnotherRouteWhoseCodeStartsTheSameKeepsItsCounts) {
     CountRoute();
-    props.ConfirmOrders = QStringLiteral("Y");
+    props.ConfirmOrders = OrderConfirmation::Now;
     device.write(kWorking + QStringLiteral("3_1045_R7_2.xml"), "<Cust>R7_2</Cust>");
     device.write(kWorking + QStringLiteral("3_1045_R7_2_3012_40.xml"), "<Prds>R7_2</Prds>");
     ASSERT_TRUE(ExportCounts(ExportState()));

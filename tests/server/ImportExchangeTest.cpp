@@ -75,7 +75,7 @@ TEST_F(ExchangeTest, ImportSendsTheThreeRequestsAndWritesTheDownload) {
         QStringList({QStringLiteral("Data call is established"),
                      QStringLiteral("Connecting to:\nHost IP: 127.0.0.1\nPort "
                                     "Number: ") +
-                         props.PortNumber,
+                         QString::number(props.PortNumber),
                      QStringLiteral("Connected"), QStringLiteral("Connecting to laundry server"),
                      QStringLiteral("Connected"), QStringLiteral("Importing data, please wait"),
                      QStringLiteral("Saving data!"),
@@ -128,13 +128,13 @@ const ImportFault kImportFaults[] = {
      "Error internet connection|Unable to connect to web server, please check if address is "
      "available!",
      false},
-    {"PortZero", [](TestSoapServer&, CProperties& p) { p.PortNumber = QStringLiteral("0"); },
+    {"PortZero", [](TestSoapServer&, CProperties& p) { p.PortNumber = 0; },
      "Error internet connection|Unable to connect to web server, please check if address is "
      "available!",
      false},
     {"Refused",
      [](TestSoapServer&, CProperties& p) {
-         p.PortNumber = QString::number(TestSoapServer::closedPort());
+         p.PortNumber = TestSoapServer::closedPort();
      },
      "Error internet connection|12029: Attempt to connect to the server failed.", false},
     {"ProbeAnswersHtml",
