@@ -3,8 +3,6 @@
 #include "app/CAboutDlg.h"
 #include "app/CColorControl.h"
 #include "app/CMervoDoc.h"
-#include "app/CMervoFormView.h"
-#include "app/TaskSelectionView.h"
 #include "config/Log.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
@@ -58,7 +56,8 @@ const BackRoute* BackRouteFrom(int screen) {
     return nullptr;
 }
 
-// Advance (Return, Right, the Next buttons) is the screen's forward command.
+// Advance (Return, Right, the Next buttons) is the screen's forward command;
+// on a product screen that is its Next.
 struct AdvanceRoute {
     int screen;
     std::uint32_t command;
@@ -68,6 +67,8 @@ constexpr AdvanceRoute kAdvanceRoutes[] = {
     {Screen::Settings, Cmd::Ok},
     {Screen::CustDay, Cmd::Department},
     {Screen::DeptCP, Cmd::Products},
+    {Screen::Prod, Cmd::NextProduct},
+    {Screen::Allocate, Cmd::NextAllocate},
 };
 
 const std::uint32_t* AdvanceAs(int screen) {
@@ -94,14 +95,6 @@ CMainFrame::CMainFrame(CMervoDoc* doc, QWidget* parent) : QMainWindow(parent), m
     setCentralWidget(central);
     CreateMenuBar();
     column->addWidget(m_menuBar);
-
-    m_views.Register(Screen::Start, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
-        return new CMervoFormView(frame, d);
-    });
-    m_views.Register(Screen::TaskSelection, [](CMainFrame* frame, CMervoDoc* d) -> CScreenView* {
-        return new TaskSelectionView(frame, d);
-    });
-    DeclareMenu(Screen::Start, CMervoFormView::Menu());
 
     // The server exchange; tests install their own.
     m_export = [this] { return RunExport(*this); };
@@ -375,17 +368,10 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
             }
         }
     } else if (command == Cmd::Advance) {
-        if (const std::uint32_t* as = AdvanceAs(s)) {
+        if (const std::uint32_t* as = AdvanceAs(s))
             effective = *as;
-        } else {
+        else
             consumed = true;
-            // The product screens move on within themselves until the CP is done.
-            if ((s == Screen::Prod || s == Screen::Allocate) && view && !view->NextStep()) {
-                refreshDepts = true;
-                m_doc->SaveCurrentData(false);
-                target = Screen::DeptCP;
-            }
-        }
     }
 
     if (!consumed) {
@@ -448,6 +434,15 @@ void CMainFrame::OnScreenCommand(std::uint32_t command) {
             case Cmd::Import:
                 if (s == Screen::Start)
                     ImportFromServer(false);
+                break;
+            case Cmd::NextProduct:
+            case Cmd::NextAllocate:
+                // The product screens move on within themselves until the CP is done.
+                if ((s == Screen::Prod || s == Screen::Allocate) && view && !view->NextStep()) {
+                    refreshDepts = true;
+                    m_doc->SaveCurrentData(false);
+                    target = Screen::DeptCP;
+                }
                 break;
             case Cmd::Allocated:
             case Cmd::Up:

@@ -31,6 +31,7 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ProgramScreens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShutdownSignals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShutdownSignals.h
+    ${CMAKE_CURRENT_LIST_DIR}/StartScreens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TaskSelectionView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewRegistry.cpp)
 # frame: end

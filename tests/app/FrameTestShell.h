@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
 #include "app/CScreenView.h"
+#include "app/StartScreens.h"
 #include "config/CSettingView.h"
 #include "counting/CCustDayView.h"
 #include "counting/CDeptCPView.h"
@@ -88,6 +89,7 @@ private:
 class FrameTest : public DeviceTest {
 protected:
     void SetUp() override {
+        RegisterStartScreens(frame);
         for (int screen : {Screen::CustDay, Screen::DeptCP, Screen::Prod, Screen::Allocate}) {
             frame.Views().Register(screen, [this, screen](CMainFrame* f, CMervoDoc* d) {
                 return new ScriptedView(f, d, screen, &script);

@@ -155,6 +155,7 @@ TEST_F(StartScreenTest, BadDataStopsStartWithItsMessage) {
         TestDevice fresh;  // each case on its own device
         CMervoDoc caseDoc;
         CMainFrame caseFrame(&caseDoc);
+        RegisterStartScreens(caseFrame);
         fresh.write(kWorkingConfig, c.config);
         if (!c.catalog.isEmpty())
             fresh.write(kWorkingCatalog, c.catalog);

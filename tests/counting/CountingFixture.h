@@ -4,6 +4,7 @@
 #include "app/CColorEdit.h"
 #include "app/CMainFrame.h"
 #include "app/CMervoDoc.h"
+#include "app/StartScreens.h"
 #include "counting/CCustDayView.h"
 #include "counting/CDeptCPView.h"
 #include "counting/COccupancyDlg.h"
@@ -48,6 +49,7 @@ protected:
         doc->Props.AllowProdChangeSeq = Flag::Of(true);
         doc->Props.DebugModeActive = Flag::Of(false);
         frame = std::make_unique<CMainFrame>(doc.get());
+        RegisterStartScreens(*frame);
         RegisterCountingScreens(*frame);
         frame->show();
         frame->activateWindow();

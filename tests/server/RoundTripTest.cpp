@@ -25,6 +25,7 @@ protected:
 
         doc = std::make_unique<CMervoDoc>();
         frame = std::make_unique<CMainFrame>(doc.get());
+        RegisterStartScreens(*frame);
         RegisterCountingScreens(*frame);
         frame->show();
         frame->activateWindow();
