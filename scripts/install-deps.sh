@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libpugixml-dev libcurl4-openssl-dev libzint-dev
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcups2-dev
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql libcups2-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation xvfb x11-apps locales-all
   poppler-utils

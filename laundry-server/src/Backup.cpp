@@ -79,6 +79,10 @@ bool Intact(sqlite3* target, std::string* error) {
 
 bool BackupDatabase(const std::string& dbPath, const std::string& outPath, std::string* error) {
     namespace fs = std::filesystem;
+    if (IsPostgresLocation(dbPath)) {
+        *error = "backup copies a SQLite file; back up a PostgreSQL database with pg_dump";
+        return false;
+    }
     std::error_code ec;
     if (fs::weakly_canonical(dbPath, ec) == fs::weakly_canonical(outPath, ec)) {
         *error = "the backup cannot replace the database itself";

@@ -79,7 +79,7 @@ std::optional<std::string> ParseSince(std::string_view text) {
 
 std::size_t ForEachUpload(Db& db, const UploadQuery& query,
                           const std::function<void(const ReceivedUpload&)>& each) {
-    db.Exec("BEGIN");  // one snapshot for the uploads and their lines
+    db.BeginSnapshot();  // one snapshot for the uploads and their lines
     std::size_t count = 0;
     try {
         Stmt head(db, std::string(kUploadHeadSql) +
@@ -92,7 +92,7 @@ std::size_t ForEachUpload(Db& db, const UploadQuery& query,
             ++count;
         }
     } catch (...) {
-        db.Exec("COMMIT");
+        db.Rollback();
         throw;
     }
     db.Exec("COMMIT");

@@ -459,7 +459,7 @@ std::int64_t WriteDownloadAnswer(Db& db, std::string_view plant, std::string_vie
     // One read transaction: the product counts in the arrays and the
     // products written at the end come from the same snapshot, even while
     // the laundry is being seeded again.
-    db.Exec("BEGIN");
+    db.BeginSnapshot();
     PlantTree tree;
     if (status == 0) {
         tree = LoadPlantTree(db, plant, pda);

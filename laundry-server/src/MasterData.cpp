@@ -546,7 +546,7 @@ public:
             m_ids.emplace(stmt.Text(0), stmt.Int(1));
             m_last = std::max(m_last, stmt.Int(1));
         }
-        Stmt mark(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?");
+        Stmt mark(db, "SELECT CAST(value AS BIGINT) FROM meta WHERE key = ?");
         if (mark.Bind(1, "last_id_" + m_table).Step()) {
             m_last = std::max(m_last, mark.Int(0));
         }
@@ -556,7 +556,9 @@ public:
         return it != m_ids.end() ? it->second : ++m_last;
     }
     void Save() {
-        Stmt stmt(m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
+        Stmt stmt(m_db,
+                  "INSERT INTO meta(key, value) VALUES(?, ?) "
+                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         stmt.Bind(1, "last_id_" + m_table).Bind(2, std::to_string(m_last)).Run();
     }
 
@@ -569,14 +571,18 @@ private:
 
 constexpr const char* kCustomerKey = "SELECT CAST(nr AS TEXT), id FROM customers";
 constexpr const char* kRouteKey =
-    "SELECT c.nr || ' / ' || r.code, r.id FROM routes r JOIN customers c ON c.id = r.customer_id";
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code, r.id FROM routes r JOIN customers c ON c.id = "
+    "r.customer_id";
 constexpr const char* kDayKey =
-    "SELECT c.nr || ' / ' || d.day_nr, d.id FROM days d JOIN customers c ON c.id = d.customer_id";
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || CAST(d.day_nr AS TEXT), d.id FROM days d JOIN customers "
+    "c ON c.id = d.customer_id";
 constexpr const char* kDeptKey =
-    "SELECT c.nr || ' / ' || r.code || ' / ' || d.nr, d.id FROM departments d "
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code || ' / ' || CAST(d.nr AS TEXT), d.id FROM "
+    "departments d "
     "JOIN routes r ON r.id = d.route_id JOIN customers c ON c.id = r.customer_id";
 constexpr const char* kCpKey =
-    "SELECT c.nr || ' / ' || r.code || ' / ' || d.nr || ' / ' || p.nr, p.id FROM cps p "
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code || ' / ' || CAST(d.nr AS TEXT) || ' / ' || "
+    "CAST(p.nr AS TEXT), p.id FROM cps p "
     "JOIN departments d ON d.id = p.department_id JOIN routes r ON r.id = d.route_id "
     "JOIN customers c ON c.id = r.customer_id";
 

@@ -112,9 +112,13 @@ int RunInit(int argc, char** argv) {
     }
     try {
         Db db(path, Db::Mode::Create);
+        if (db.HasTable("meta")) {
+            return Fail(ShownLocation(path) +
+                        " holds a laundry already; init makes a new database only");
+        }
         CreateSchema(db);
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message);
+        return Fail(ShownLocation(path) + ": " + e.message);
     }
     std::cerr << "laundry-server: created " << path << " (schema version " << SchemaVersion()
               << "); load master data with: laundry-server masterdata import --db " << path

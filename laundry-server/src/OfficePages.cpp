@@ -56,7 +56,7 @@ UploadFilter ParseUploadFilter(const std::map<std::string, std::string>& args, s
 
 UploadPage LoadUploadPage(Db& db, const UploadFilter& filter) {
     UploadPage page;
-    db.Exec("BEGIN");
+    db.BeginSnapshot();
     try {
         Stmt head(db, std::string(kUploadHeadSql) +
                           " WHERE (?1 = '' OR u.count_date = ?1) AND (?2 = 0 OR c.nr = ?2)"
@@ -73,7 +73,7 @@ UploadPage LoadUploadPage(Db& db, const UploadFilter& filter) {
             page.uploads.push_back(reader.Read(head));
         }
     } catch (...) {
-        db.Exec("COMMIT");
+        db.Rollback();
         throw;
     }
     db.Exec("COMMIT");
@@ -129,7 +129,7 @@ PickList LoadPickList(Db& db, const std::string& day, const std::string& route) 
                "l.department_id, coalesce(cp.sort, 0), l.cp_id, l.seq");
     lines.Bind(1, CountDateOf(day)).Bind(2, route);
     std::map<std::pair<std::string, std::string>, PickLine> totals;
-    db.Exec("BEGIN");
+    db.BeginSnapshot();
     try {
         while (lines.Step()) {
             const std::int64_t upload = lines.Int(0);
@@ -164,7 +164,7 @@ PickList LoadPickList(Db& db, const std::string& day, const std::string& route) 
             total.quantity += line.quantity;
         }
     } catch (...) {
-        db.Exec("COMMIT");
+        db.Rollback();
         throw;
     }
     db.Exec("COMMIT");

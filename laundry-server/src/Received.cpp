@@ -101,7 +101,7 @@ ReceivedUpload UploadReader::Read(Stmt& head) {
 
 std::vector<ReceivedUpload> LoadReceived(Db& db) {
     std::vector<ReceivedUpload> uploads;
-    db.Exec("BEGIN");  // one snapshot for the uploads and their lines
+    db.BeginSnapshot();  // one snapshot for the uploads and their lines
     {
         Stmt head(db, std::string(kUploadHeadSql) +
                           " ORDER BY coalesce(c.nr, u.customer_id), r.code, u.route_id, "

@@ -834,14 +834,16 @@ struct Service::Impl {
             Db db(options.dbPath, Db::Mode::ReadWrite, options.busyTimeoutMs, options.sqliteVfs);
             // A laundry database from an older program is brought up to
             // date before anything reads it; any other file is left alone.
-            if (Stmt(db, "SELECT 1 FROM sqlite_master WHERE name = 'meta'").Step()) {
+            if (db.HasTable("meta")) {
                 CreateSchema(db);
             }
             Stmt check(db, "SELECT count(*) FROM plants");
             check.Step();
             // Uploads must be storable; find out now, not at the first count.
-            db.Exec("BEGIN IMMEDIATE");
-            db.Exec("ROLLBACK");
+            // (PostgreSQL refuses a write only when it is tried: a standby.)
+            db.BeginWrite();
+            db.Exec("UPDATE plants SET code = code WHERE 1 = 0");
+            db.Rollback();
             if (check.Int(0) == 0) {
                 *error = options.dbPath +
                          " holds no plant; load its master data first (masterdata import)";

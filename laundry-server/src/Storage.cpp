@@ -64,17 +64,58 @@ void Storage::WriterLoop() {
     }
 }
 
-void Storage::CommitGroup(std::vector<Job>& group) {
-    Db& db = *m_writerDb;
-    std::vector<std::exception_ptr> failed(group.size());
+namespace {
+
+// How often a group that lost a race with another server process on the
+// same PostgreSQL database is run again before its writers are told.
+constexpr int kAttempts = 20;
+
+bool Retryable(const std::exception_ptr& error) {
     try {
-        db.Exec("BEGIN IMMEDIATE");
+        std::rethrow_exception(error);
+    } catch (const DbError& e) {
+        return e.IsRetryable();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void Storage::CommitGroup(std::vector<Job>& group) {
+    std::vector<std::exception_ptr> failed(group.size());
+    for (int attempt = 1; !TryGroup(group, failed) && attempt < kAttempts; ++attempt) {
+        failed.assign(group.size(), nullptr);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_commits;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (failed[i]) {
+            group[i].done.set_exception(failed[i]);
+        } else {
+            group[i].done.set_value();
+        }
+    }
+}
+
+bool Storage::TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>& failed) {
+    Db& db = *m_writerDb;
+    // Every job gets this when the whole group has to go: it lost a race
+    // (worth another try) or the transaction could not be had at all.
+    const auto failAll = [&](std::exception_ptr error) {
+        db.Rollback();
+        for (auto& f : failed) {
+            f = error;
+        }
+        return !Retryable(error);
+    };
+    try {
+        db.BeginWrite();
     } catch (...) {
         // Another program holds the lock past the busy time-out.
-        for (auto& job : group) {
-            job.done.set_exception(std::current_exception());
-        }
-        return;
+        return failAll(std::current_exception());
     }
     // Each job in a savepoint of its own: one that fails takes back its own
     // changes and no one else's.
@@ -84,6 +125,9 @@ void Storage::CommitGroup(std::vector<Job>& group) {
             group[i].run(db);
             db.Exec("RELEASE job");
         } catch (...) {
+            if (Retryable(std::current_exception())) {
+                return failAll(std::current_exception());
+            }
             failed[i] = std::current_exception();
             try {
                 db.Exec("ROLLBACK TO job");
@@ -103,24 +147,17 @@ void Storage::CommitGroup(std::vector<Job>& group) {
     try {
         db.Exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (Retryable(std::current_exception())) {
+            return failAll(std::current_exception());
+        }
+        db.Rollback();
         for (auto& f : failed) {
             if (!f) {
                 f = std::current_exception();
             }
         }
     }
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_commits;
-    }
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        if (failed[i]) {
-            group[i].done.set_exception(failed[i]);
-        } else {
-            group[i].done.set_value();
-        }
-    }
+    return true;
 }
 
 Storage::Lease::Lease(Storage& s) : storage(s) {
@@ -138,8 +175,8 @@ Storage::Lease::Lease(Storage& s) : storage(s) {
 
 Storage::Lease::~Lease() {
     // A reader that failed half-way may have left its snapshot open.
-    if (!sqlite3_get_autocommit(db->Handle())) {
-        sqlite3_exec(db->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (db->InTransaction()) {
+        db->Rollback();
     }
     std::lock_guard lock(storage.m_mutex);
     if (storage.m_idle.size() < storage.m_options.idleReaders) {

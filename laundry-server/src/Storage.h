@@ -19,18 +19,22 @@
 namespace laundry {
 
 struct StorageOptions {
-    std::string path;
-    int busyTimeoutMs = 5000;  // only another program can hold the write lock
-    std::string vfs;           // SQLite VFS by name; empty: the default
-    std::size_t maxGroup = 64;  // writes committed together at most
+    std::string path;             // a SQLite file or a postgresql:// location
+    int busyTimeoutMs = 5000;     // only another program can hold the write lock
+    std::string vfs;              // SQLite VFS by name; empty: the default
+    std::size_t maxGroup = 64;    // writes committed together at most
     std::size_t idleReaders = 8;  // reader connections kept open
 };
 
 // The laundry database as the server uses it. Connections stay open (closing
 // the last one makes SQLite checkpoint and delete its WAL, several syncs).
-// Every write goes through one writer thread: no two writers ever wait on
-// each other's lock, and whatever queued up while one commit was syncing is
-// committed together with the next sync.
+// Every write goes through one writer thread: no two writers of this process
+// ever wait on each other's lock, and whatever queued up while one commit was
+// syncing is committed together with the next sync. On PostgreSQL other
+// server processes may write to the same database: the group's transaction
+// is serializable, and one that loses a race with theirs is run again whole,
+// so a job may run more than once and must not change anything but the
+// database and its own result.
 class Storage {
 public:
     // Opens the writer's connection; throws DbError when it cannot.
@@ -83,6 +87,9 @@ private:
     void Submit(std::function<void(Db&)> run);
     void WriterLoop();
     void CommitGroup(std::vector<Job>& group);
+    // One transaction for the group; false when it lost a race with another
+    // server process and was rolled back whole, to be run again.
+    bool TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>& failed);
     std::unique_ptr<Db> Open();
 
     StorageOptions m_options;

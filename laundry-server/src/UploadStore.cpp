@@ -3,7 +3,6 @@
 #include "Download.h"
 #include "Text.h"
 
-
 namespace laundry {
 
 namespace {
@@ -112,19 +111,21 @@ UploadOutcome StoreUploadInTransaction(Db& db, const SoapCall& call,
     Stmt insert(db,
                 "INSERT INTO uploads(received_at, plant_code, pda_code, app_version, customer_id, "
                 "day_nr, route_id, count_date, confirmation, repeat_of) "
-                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
     insert.Bind(1, receivedAt).Bind(2, call.plant).Bind(3, call.pda).Bind(4, call.version);
     insert.Bind(5, up.custId).Bind(6, up.dayNr).Bind(7, up.routeId).Bind(8, up.countDate);
     insert.Bind(9, call.confirmation);
     if (outcome.repeatOf) {
         insert.Bind(10, outcome.repeatOf);
     }
-    insert.Run();
-    outcome.uploadId = db.LastInsertId();
+    insert.Step();
+    outcome.uploadId = insert.Int(0);
+    insert.Reset();
 
     Stmt deptInsert(db,
-                    "INSERT OR REPLACE INTO upload_departments(upload_id, department_id, occ) "
-                    "VALUES(?, ?, ?)");
+                    "INSERT INTO upload_departments(upload_id, department_id, occ) "
+                    "VALUES(?, ?, ?) ON CONFLICT(upload_id, department_id) "
+                    "DO UPDATE SET occ = excluded.occ");
     Stmt norm(db, "SELECT norm_level FROM cp_products WHERE cp_id = ? AND product_id = ? LIMIT 1");
     Stmt line(db,
               "INSERT INTO upload_lines(upload_id, department_id, cp_id, seq, product_id, "
