@@ -571,15 +571,15 @@ private:
 
 constexpr const char* kCustomerKey = "SELECT CAST(nr AS TEXT), id FROM customers";
 constexpr const char* kRouteKey =
-    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code, r.id FROM routes r JOIN customers c ON c.id = "
-    "r.customer_id";
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code, r.id "
+    "FROM routes r JOIN customers c ON c.id = r.customer_id";
 constexpr const char* kDayKey =
-    "SELECT CAST(c.nr AS TEXT) || ' / ' || CAST(d.day_nr AS TEXT), d.id FROM days d JOIN customers "
-    "c ON c.id = d.customer_id";
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || CAST(d.day_nr AS TEXT), d.id "
+    "FROM days d JOIN customers c ON c.id = d.customer_id";
 constexpr const char* kDeptKey =
-    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code || ' / ' || CAST(d.nr AS TEXT), d.id FROM "
-    "departments d "
-    "JOIN routes r ON r.id = d.route_id JOIN customers c ON c.id = r.customer_id";
+    "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code || ' / ' || CAST(d.nr AS TEXT), d.id "
+    "FROM departments d JOIN routes r ON r.id = d.route_id "
+    "JOIN customers c ON c.id = r.customer_id";
 constexpr const char* kCpKey =
     "SELECT CAST(c.nr AS TEXT) || ' / ' || r.code || ' / ' || CAST(d.nr AS TEXT) || ' / ' || "
     "CAST(p.nr AS TEXT), p.id FROM cps p "

@@ -15,7 +15,21 @@
 namespace laundry::test {
 namespace {
 
-class BackupTest : public DemoServer {};
+class BackupTest : public DemoServer {
+protected:
+    void SetUp() override {
+        if (TestPostgres()) {
+            GTEST_SKIP() << "the backup command copies SQLite files";
+        }
+        DemoServer::SetUp();
+    }
+};
+
+TEST(BackupCommand, APostgresqlDatabaseIsLeftToPgDump) {
+    std::string error;
+    EXPECT_FALSE(BackupDatabase("postgresql://laundry@db.example/laundry", "out.db", &error));
+    EXPECT_NE(error.find("pg_dump"), std::string::npos) << error;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,8 +67,7 @@ TEST_F(BackupTest, TakenUnderLoadItOpensPassesTheCheckAndServes) {
                                     dbPath + "' '" + out + "' >'" + said + "' 2>&1")
                                        .c_str());
     stop = true;
-    for (auto& t : handhelds)
-        t.join();
+    for (auto& t : handhelds) t.join();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(said);
     EXPECT_NE(ReadFile(said).find("backed up to"), std::string::npos) << ReadFile(said);
     EXPECT_FALSE(std::filesystem::exists(out + ".part"));

@@ -8,7 +8,7 @@ namespace {
 
 TEST(CommandLineTest, SeedPrintsTheCodesADeviceNeedsAndReportShowsUploads) {
     TempDir dir;
-    const std::string db = dir.File("laundry.db");
+    const std::string db = dir.Database("laundry.db");
     const CommandRun demo = Command("seed --demo --db '" + db + "'", false);
     EXPECT_EQ(demo.status, 0);
     EXPECT_EQ(demo.out, "PlantCode=NSL\nPDA=HH01\n");
@@ -43,12 +43,12 @@ TEST(CommandLineTest, SeedPrintsTheCodesADeviceNeedsAndReportShowsUploads) {
 
 TEST(CommandLineTest, AnEmptyLaundryIsMadeAndFilledFromItsFiles) {
     TempDir dir;
-    const std::string db = "'" + dir.File("laundry.db") + "'";
+    const std::string db = "'" + dir.Database("laundry.db") + "'";
     const std::string demo = "'" LAUNDRY_DEMO_DIR "'";
     EXPECT_EQ(Command("init --db " + db).status, 0);
     const CommandRun again = Command("init --db " + db);
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.out.find("exists already"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("init makes a new database only"), std::string::npos) << again.out;
 
     const CommandRun dry = Command("masterdata import --dry-run --db " + db + " " + demo, false);
     EXPECT_EQ(dry.status, 0);

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 
@@ -26,6 +27,34 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+    for (const auto& schema : m_schemas) {
+        try {
+            Db(TestPostgres(), Db::Mode::ReadWrite).Exec("DROP SCHEMA " + schema + " CASCADE");
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "cannot drop " << schema << ": " << e.message;
+        }
+    }
+}
+
+const char* TestPostgres() {
+    const char* location = std::getenv("LAUNDRY_TEST_PG");
+    return location && *location ? location : nullptr;
+}
+
+std::string TempDir::Database(const std::string& name) {
+    const char* server = TestPostgres();
+    if (!server) {
+        return File(name);
+    }
+    // Unique among the test processes running at once.
+    static int made = 0;
+    const std::string schema = "test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+    Db(server, Db::Mode::ReadWrite)
+        .Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+    m_schemas.push_back(schema);
+    const std::string base = server;
+    return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+           schema;
 }
 
 RawClient::RawClient(int port, const char* from) {
@@ -314,7 +343,7 @@ ServiceOptions DemoServer::DefaultOptions() const {
 }
 
 void DemoServer::SetUp() {
-    dbPath = dir.File("laundry.db");
+    dbPath = dir.Database("laundry.db");
     {
         Db db(dbPath, Db::Mode::Create);
         SeedDemo(db);

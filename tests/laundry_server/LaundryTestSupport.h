@@ -20,15 +20,23 @@
 
 namespace laundry::test {
 
+// The PostgreSQL server the tests run on as well as on SQLite: a location
+// from LAUNDRY_TEST_PG, or null when the tests run on SQLite only.
+const char* TestPostgres();
+
 // A folder of its own for one test, removed afterwards.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
     std::string File(const std::string& name) const { return (m_path / name).string(); }
+    // A new, empty database for the test: the file name in this folder, or on
+    // the test PostgreSQL server a schema of its own, dropped afterwards.
+    std::string Database(const std::string& name);
 
 private:
     std::filesystem::path m_path;
+    std::vector<std::string> m_schemas;
 };
 
 struct HttpAnswer {

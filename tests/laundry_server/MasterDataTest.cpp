@@ -110,7 +110,7 @@ protected:
         return data;
     }
     std::unique_ptr<Db> EmptyDb(const std::string& name) {
-        auto db = std::make_unique<Db>(dir.File(name), Db::Mode::Create);
+        auto db = std::make_unique<Db>(dir.Database(name), Db::Mode::Create);
         CreateSchema(*db);
         return db;
     }
@@ -262,8 +262,15 @@ TEST_F(MasterDataTest, ImportKeepsTheIdsOfKeptRowsAndADryRunWritesNothing) {
 
 TEST_F(MasterDataTest, ADatabaseFromANewerProgramIsRefused) {
     auto db = EmptyDb("laundry.db");
-    EXPECT_EQ(Id(*db, "PRAGMA user_version"), SchemaVersion());
-    db->Exec("PRAGMA user_version = " + std::to_string(SchemaVersion() + 1));
+    const std::string newer = std::to_string(SchemaVersion() + 1);
+    if (db->IsPostgres()) {
+        EXPECT_EQ(Id(*db, "SELECT CAST(value AS BIGINT) FROM meta WHERE key = 'schema_version'"),
+                  SchemaVersion());
+        db->Exec("UPDATE meta SET value = '" + newer + "' WHERE key = 'schema_version'");
+    } else {
+        EXPECT_EQ(Id(*db, "PRAGMA user_version"), SchemaVersion());
+        db->Exec("PRAGMA user_version = " + newer);
+    }
     EXPECT_THROW(CreateSchema(*db), DbError);
 }
 

@@ -137,12 +137,16 @@ TEST_F(PageTest, UploadsComeAPageAtATimeFilteredByDayCustomerAndRoute) {
     {
         // A long history: 1,200 more uploads of the hospital, one a day.
         auto db = OpenDb();
+        const std::string day = db->IsPostgres()
+                                    ? "to_char(DATE '2022-01-01' + k, 'YYYYMMDD')"
+                                    : "strftime('%Y%m%d', '2022-01-01', '+' || k || ' days')";
         db->Exec(
             "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 1200) "
             "INSERT INTO uploads(received_at, plant_code, pda_code, app_version, customer_id, "
             "day_nr, route_id, count_date, confirmation) "
-            "SELECT '2022-01-01T06:00:00Z', 'NSL', 'HH01', '7.03', 501, 3, 801, "
-            "strftime('%Y%m%d', '2022-01-01', '+' || k || ' days'), 'Y' FROM n;"
+            "SELECT '2022-01-01T06:00:00Z', 'NSL', 'HH01', '7.03', 501, 3, 801, " +
+            day +
+            ", 'Y' FROM n;"
             "INSERT INTO upload_lines SELECT u.id, l.department_id, l.cp_id, l.seq, "
             "l.product_id, l.order_item, l.entered, l.count, l.norm_level, l.order_qty, "
             "l.fixed_order, l.allocated, l.sequence_changed FROM uploads u, upload_lines l "

@@ -210,10 +210,49 @@ TEST_F(UploadTest, TwoUploadsOfTheSameRouteAtOnceAreNotMixed) {
     EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE repeat_of IS NULL"), kRounds);
     // Each upload holds all of its own lines and none of the other's.
     EXPECT_EQ(Count("SELECT count(*) FROM (SELECT upload_id FROM upload_lines GROUP BY upload_id "
-                    "HAVING count(*) <> 6)"),
+                    "HAVING count(*) <> 6) AS wrong"),
               0);
     EXPECT_EQ(Count("SELECT count(*) FROM (SELECT upload_id FROM upload_lines WHERE cp_id = 40 "
-                    "GROUP BY upload_id HAVING sum(entered = '7') NOT IN (0, 5))"),
+                    "GROUP BY upload_id "
+                    "HAVING sum(CASE entered WHEN '7' THEN 1 ELSE 0 END) NOT IN (0, 5)) AS mixed"),
+              0);
+}
+
+// Two servers on one database (on PostgreSQL, as two machines of a laundry
+// group run) storing counts at once: every count is stored, and of the counts
+// of one route and day exactly one is the first and the others its repeats.
+TEST_F(UploadTest, TwoServersOnOneDatabaseKeepOneFirstCountPerDay) {
+    std::ostringstream otherLog;
+    ServiceOptions options = DefaultOptions();
+    options.log = &otherLog;
+    Service other(options);
+    std::string error;
+    ASSERT_TRUE(other.Start(&error)) << error;
+    constexpr int kUploads = 24;
+    constexpr int kDays = 3;
+    std::vector<int> results(kUploads, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kUploads; ++i) {
+        threads.emplace_back([&, i] {
+            UploadLines upload = HospitalCount();
+            upload.countDate = "2026031" + std::to_string(i % kDays);
+            httplib::Client client("127.0.0.1", i % 2 ? other.Port() : service->Port());
+            const auto answer =
+                client.Post((service->EndpointPath() + "?WSDL").c_str(),
+                            httplib::Headers{{"SOAPAction", "\"mervoTransferCounts5\""}},
+                            UploadRequest(upload), "text/xml; charset=utf-8");
+            results[i] = answer ? ResultOf(answer->body) : -1;
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(std::count(results.begin(), results.end(), 0), kDays);
+    EXPECT_EQ(std::count(results.begin(), results.end(), 6), kUploads - kDays);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), kUploads);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads WHERE repeat_of IS NULL"), kDays);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads u JOIN uploads f ON f.id = u.repeat_of "
+                    "WHERE f.count_date <> u.count_date OR f.repeat_of IS NOT NULL"),
               0);
 }
 
@@ -223,15 +262,17 @@ TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
     Restart(options);
     {
         Db other(dbPath, Db::Mode::ReadWrite);
-        other.Exec("BEGIN EXCLUSIVE");
+        other.Exec(other.IsPostgres() ? "BEGIN; LOCK TABLE uploads, plants" : "BEGIN EXCLUSIVE");
         const auto answer = Post("mervoTransferCounts5", UploadRequest(HospitalCount()));
         EXPECT_EQ(answer.status, 500);
         EXPECT_NE(answer.body.find("env:Fault"), std::string::npos);
-        // The device hears that it may try again; what SQLite said is logged.
+        // The device hears that it may try again; what the database said is
+        // logged.
         EXPECT_NE(answer.body.find("laundry database is not available"), std::string::npos)
             << answer.body;
-        EXPECT_EQ(answer.body.find("locked"), std::string::npos) << answer.body;
-        EXPECT_NE(log.str().find("database is locked"), std::string::npos) << log.str();
+        EXPECT_EQ(answer.body.find("lock"), std::string::npos) << answer.body;
+        const char* said = other.IsPostgres() ? "lock timeout" : "database is locked";
+        EXPECT_NE(log.str().find(said), std::string::npos) << log.str();
 
         // Nor can a server start on it: it would not be able to store uploads.
         ServiceOptions second = options;
@@ -245,6 +286,9 @@ TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
 }
 
 TEST_F(UploadTest, UploadsBehindASlowDiskWaitInLineAndAreCommittedTogether) {
+    if (TestPostgres()) {
+        GTEST_SKIP() << "the slow disk is a SQLite VFS";
+    }
     SyncGate gate;
     ServiceOptions options = DefaultOptions();
     options.sqliteVfs = SyncGate::kVfs;
