@@ -1,5 +1,7 @@
 #include "Db.h"
 
+#include "Text.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -23,11 +25,11 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// ? and ?N become $N, outside quoted text; *count is the highest N.
+// ? and ?N become $N, outside quoted text; *count is the highest N. A bare ?
+// is numbered as SQLite numbers it: one above the highest so far.
 std::string PgPlaceholders(std::string_view sql, int* count) {
     std::string out;
     out.reserve(sql.size() + 8);
-    int next = 0;
     *count = 0;
     char quote = 0;
     for (std::size_t i = 0; i < sql.size(); ++i) {
@@ -45,12 +47,35 @@ std::string PgPlaceholders(std::string_view sql, int* count) {
             }
             const int n = end > i + 1
                               ? std::atoi(std::string(sql.substr(i + 1, end - i - 1)).c_str())
-                              : ++next;
+                              : *count + 1;
             *count = std::max(*count, n);
             out += '$' + std::to_string(n);
             i = end - 1;
         } else {
             out += ch;
+        }
+    }
+    return out;
+}
+
+// PostgreSQL takes text as well-formed UTF-8 without NUL, and refuses the
+// statement otherwise. What a client sent may be anything: such bytes become
+// U+FFFD, so that a lookup of a malformed code finds nothing, as on SQLite,
+// instead of failing.
+std::string PgText(std::string_view text) {
+    if (IsUtf8(text) && text.find('\0') == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t n = byte >= 0x80 ? Utf8Length(text, i) : byte ? 1 : 0;
+        if (n) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
         }
     }
     return out;
@@ -302,7 +327,7 @@ Stmt& Stmt::Bind(int index, std::int64_t value) {
 
 Stmt& Stmt::Bind(int index, std::string_view text) {
     if (!m_stmt) {
-        Param(index) = {std::string(text), false};
+        Param(index) = {PgText(text), false};
         return *this;
     }
     sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

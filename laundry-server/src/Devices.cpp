@@ -61,7 +61,7 @@ void RecordDeviceEvent(Db& db, const DeviceEvent& event) {
 
 DeviceList LoadDevices(Db& db) {
     DeviceList list;
-    db.Exec("BEGIN");
+    db.BeginSnapshot();
     try {
         Stmt rows(db,
                   "SELECT p.plant_code, p.code, p.description, p.application, "
@@ -90,7 +90,7 @@ DeviceList LoadDevices(Db& db) {
             list.unknown.failure = unknown.Text(1);
         }
     } catch (...) {
-        db.Exec("COMMIT");
+        db.Rollback();
         throw;
     }
     db.Exec("COMMIT");

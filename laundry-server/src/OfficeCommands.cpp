@@ -108,7 +108,7 @@ int RunInit(int argc, char** argv) {
     const std::string path = DbPath(words);
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
-        return Fail(path + " exists already; init makes a new database only");
+        return Fail(ShownLocation(path) + " exists already; init makes a new database only");
     }
     try {
         Db db(path, Db::Mode::Create);
@@ -120,9 +120,10 @@ int RunInit(int argc, char** argv) {
     } catch (const DbError& e) {
         return Fail(ShownLocation(path) + ": " + e.message);
     }
-    std::cerr << "laundry-server: created " << path << " (schema version " << SchemaVersion()
-              << "); load master data with: laundry-server masterdata import --db " << path
-              << " DIR\n";
+    std::cerr << "laundry-server: created " << ShownLocation(path) << " (schema version "
+              << SchemaVersion()
+              << "); load master data with: laundry-server masterdata import --db "
+              << ShownLocation(path) << " DIR\n";
     return 0;
 }
 
@@ -144,11 +145,13 @@ int RunMasterData(int argc, char** argv) {
             CreateSchema(db);
             const MasterData data = LoadMasterData(db);
             if (data[MasterKind::Plant].size() != 1) {
-                return Fail(path + " holds " + std::to_string(data[MasterKind::Plant].size()) +
+                return Fail(ShownLocation(path) + " holds " +
+                            std::to_string(data[MasterKind::Plant].size()) +
                             " plants; the files describe exactly one");
             }
             WriteMasterDataDir(data, dir);
-            std::cerr << "laundry-server: master data of " << path << " written to " << dir << "\n";
+            std::cerr << "laundry-server: master data of " << ShownLocation(path) << " written to "
+                      << dir << "\n";
             return 0;
         }
         std::vector<MasterProblem> problems;
@@ -163,7 +166,8 @@ int RunMasterData(int argc, char** argv) {
         const bool dryRun = words.flags.count("dry-run") > 0;
         PrintChanges(ImportMasterData(db, data, dryRun), dryRun);
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message + (action == "import" ? "; nothing changed" : ""));
+        return Fail(ShownLocation(path) + ": " + e.message +
+                    (action == "import" ? "; nothing changed" : ""));
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
@@ -237,7 +241,7 @@ int RunCounts(int argc, char** argv) {
             return Fail("standard output could not be written");
         }
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message);
+        return Fail(ShownLocation(path) + ": " + e.message);
     }
     return 0;
 }
@@ -296,7 +300,7 @@ int RunUser(int argc, char** argv) {
         tx.Commit();
         std::cerr << "laundry-server: added " << name << "\n";
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message);
+        return Fail(ShownLocation(path) + ": " + e.message);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -16,16 +16,6 @@ namespace laundry {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at text[at], 0 when there is none.
-std::size_t Utf8Length(std::string_view text, std::size_t at) {
-    for (std::size_t n = 2; n <= 4 && at + n <= text.size(); ++n) {
-        if (IsUtf8(text.substr(at, n))) {
-            return n;
-        }
-    }
-    return 0;
-}
-
 std::string Escape(std::string_view text, bool keepBlanks) {
     std::string out;
     out.reserve(text.size());

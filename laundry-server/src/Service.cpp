@@ -845,17 +845,19 @@ struct Service::Impl {
             db.Exec("UPDATE plants SET code = code WHERE 1 = 0");
             db.Rollback();
             if (check.Int(0) == 0) {
-                *error = options.dbPath +
+                *error = ShownLocation(options.dbPath) +
                          " holds no plant; load its master data first (masterdata import)";
                 return false;
             }
         } catch (const DbError& e) {
             if (e.IsReadOnly()) {
-                *error = options.dbPath + " is read-only: uploads could not be stored";
+                *error =
+                    ShownLocation(options.dbPath) + " is read-only: uploads could not be stored";
             } else if (e.IsBusy()) {
-                *error = options.dbPath + " is locked by another program";
+                *error = ShownLocation(options.dbPath) + " is locked by another program";
             } else if (e.message.find("no such table") != std::string::npos) {
-                *error = options.dbPath + " is not a laundry database; make one with init";
+                *error = ShownLocation(options.dbPath) +
+                         " is not a laundry database; make one with init";
             } else {
                 *error = e.message;
             }

@@ -137,6 +137,15 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    for (std::size_t n = 2; n <= 4 && at + n <= text.size(); ++n) {
+        if (IsUtf8(text.substr(at, n))) {
+            return n;
+        }
+    }
+    return 0;
+}
+
 bool IsSafeFileNameText(std::string_view text) {
     if (text.empty() || text == "." || text == "..") {
         return false;

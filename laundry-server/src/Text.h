@@ -22,6 +22,9 @@ std::optional<std::int64_t> ParseInt(std::string_view text);
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no
 // surrogate, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text);
+// Length of the well-formed multi-byte UTF-8 sequence at text[at], 0 when
+// there is none.
+std::size_t Utf8Length(std::string_view text, std::size_t at);
 
 // A server identifier as the device writes it ("%.0f"): a whole number.
 std::optional<std::int64_t> ParseId(std::string_view text);

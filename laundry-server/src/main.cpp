@@ -147,10 +147,10 @@ int Seed(int argc, char** argv) {
         Db db(path, Db::Mode::Create);
         const SeedResult result =
             demo ? SeedDemo(db) : SeedSynthetic(db, static_cast<int>(*customers));
-        std::cerr << "laundry-server: seeded " << path << "\n";
+        std::cerr << "laundry-server: seeded " << ShownLocation(path) << "\n";
         std::cout << "PlantCode=" << result.plantCode << "\nPDA=" << result.pdaCode << "\n";
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message);
+        return Fail(ShownLocation(path) + ": " + e.message);
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
@@ -167,7 +167,7 @@ int Report(int argc, char** argv) {
         Db db(path, Db::Mode::ReadWrite);
         std::cout << RenderReport(LoadReceived(db));
     } catch (const DbError& e) {
-        return Fail(path + ": " + e.message);
+        return Fail(ShownLocation(path) + ": " + e.message);
     }
     return 0;
 }
@@ -216,7 +216,10 @@ int Serve(int argc, char** argv) {
     // writes; anywhere else a file of bounded size.
     std::string logPath = args.Get("log", "");
     if (logPath.empty() && !StdoutIsJournal()) {
-        const auto folder = std::filesystem::path(options.dbPath).parent_path();
+        // Beside a SQLite file; a PostgreSQL database has no folder here.
+        const auto folder = IsPostgresLocation(options.dbPath)
+                                ? std::filesystem::path()
+                                : std::filesystem::path(options.dbPath).parent_path();
         logPath = (folder / "laundry-requests.log").string();
     }
     if (logPath.empty() || logPath == "-") {
@@ -244,9 +247,10 @@ int Serve(int argc, char** argv) {
     if (!service.Start(&error)) {
         return Fail(error);
     }
-    std::cout << "laundry-server: serving " << options.dbPath << " at http://" << options.host
-              << ":" << service.Port() << service.EndpointPath() << "?WSDL, page at http://"
-              << options.host << ":" << service.Port() << "/; requests logged "
+    std::cout << "laundry-server: serving " << ShownLocation(options.dbPath) << " at http://"
+              << options.host << ":" << service.Port() << service.EndpointPath()
+              << "?WSDL, page at http://" << options.host << ":" << service.Port()
+              << "/; requests logged "
               << (options.logSink
                       ? "to " + logPath
                       : std::string(logPath.empty() ? "to the journal" : "to standard output"))
@@ -256,7 +260,7 @@ int Serve(int argc, char** argv) {
         if (ListUsers(db).empty()) {
             std::cout << "laundry-server: no office user yet, so nobody can open the office "
                          "pages; add one with: laundry-server user add NAME --db "
-                      << options.dbPath << std::endl;
+                      << ShownLocation(options.dbPath) << std::endl;
         }
     } catch (const DbError&) {
         // The service has the database open; a look that fails changes nothing.

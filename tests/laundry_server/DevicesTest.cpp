@@ -83,7 +83,7 @@ TEST_F(DevicesTest, EachPdaKeepsItsLastContactImportExportAndFailure) {
 
 TEST(DeviceText, CodesFromClientsAreCutAndKeptPrintable) {
     TempDir dir;
-    Db db(dir.File("laundry.db"), Db::Mode::Create);
+    Db db(dir.Database("laundry.db"), Db::Mode::Create);
     SeedDemo(db);
     const std::string longCode(100, 'A');
     RecordDeviceEvent(db, {DeviceEvent::Kind::Failure, "NSL", "\x01\xff" + longCode,
