@@ -4,12 +4,14 @@
 #include "Db.h"
 #include "Logins.h"
 #include "MasterData.h"
+#include "ParAdvice.h"
 #include "Schema.h"
 #include "Text.h"
 
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -303,6 +305,38 @@ int RunUser(int argc, char** argv) {
         return Fail(ShownLocation(path) + ": " + e.message);
     } catch (const std::exception& e) {
         return Fail(e.what());
+    }
+    return 0;
+}
+
+int RunPar(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: laundry-server par factor --db FILE [FACTOR]";
+    const Words words = ParseWords(argc, argv, 3, {"db"}, {});
+    if (argc < 3 || std::string(argv[2]) != "factor" || !words.error.empty() ||
+        words.plain.size() > 1) {
+        return Fail((words.error.empty() ? "" : words.error + "\n") + kUsage);
+    }
+    std::optional<double> factor;
+    if (!words.plain.empty()) {
+        factor = ParseParFactor(words.plain.front());
+        if (!factor) {
+            return Fail("FACTOR wants a number from 1.00 to 3.00, like 1.25");
+        }
+    }
+    const std::string path = DbPath(words);
+    try {
+        Db db(path, Db::Mode::ReadWrite);
+        CreateSchema(db);
+        if (factor) {
+            Transaction tx(db);
+            SetParFactor(db, *factor);
+            tx.Commit();
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", ParFactor(db));
+        std::cout << "PAR safety factor " << text << "\n";
+    } catch (const DbError& e) {
+        return Fail(path + ": " + e.message);
     }
     return 0;
 }

@@ -25,9 +25,24 @@ std::string OfficePage(const std::string& title, const std::string& body) {
            EscapeHtml(title) + "</title><style>" + PageStyle() + "</style></head><body>\n" +
            "<nav><a href=\"/\">Received counts</a> &middot; <a href=\"/picklist\">Pick list</a>"
            " &middot; <a href=\"/devices\">Devices</a>"
+           " &middot; <a href=\"/par\">PAR advice</a>"
            "<form class=\"logout\" method=\"post\" action=\"/logout\"><button>Log out</button>"
            "</form></nav>\n" +
            body + "</body></html>\n";
+}
+
+std::string QueryValue(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += static_cast<char>(ch);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", ch);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 UploadFilter ParseUploadFilter(const std::map<std::string, std::string>& args, std::string* error) {

@@ -13,6 +13,9 @@ namespace laundry {
 // An office page: the style sheet, the navigation, then body.
 std::string OfficePage(const std::string& title, const std::string& body);
 
+// text as a value in a URL's query (percent-encoded).
+std::string QueryValue(const std::string& text);
+
 // The office's view of the uploads: newest first, a page at a time, so a
 // request costs the same whatever the history holds.
 struct UploadFilter {

@@ -5,6 +5,7 @@
 #include "Devices.h"
 #include "Logins.h"
 #include "OfficePages.h"
+#include "ParAdvice.h"
 #include "Received.h"
 #include "RequestLog.h"
 #include "Schema.h"
@@ -239,8 +240,11 @@ struct Service::Impl {
                 return *refused;
             }
         }
-        if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist" || url == "/devices")) {
+        if ((method == "GET" || method == "HEAD") && (url == "/" || url == "/picklist" || url == "/devices" || url == "/par")) {
             return Page(connection, request, url);
+        }
+        if (url == "/par/accept" || url == "/par/factor") {
+            return ParPost(connection, request, method, url);
         }
         if (url.rfind("/api/", 0) == 0) {
             return Api(connection, request, method, url);
@@ -254,8 +258,7 @@ struct Service::Impl {
         return QueueText(connection, status, text, kText);
     }
 
-    // The office's pages; each reads a bounded part of the history.
-    MHD_Result Page(MHD_Connection* connection, Request& request, std::string_view url) {
+    static std::map<std::string, std::string> Arguments(MHD_Connection* connection) {
         std::map<std::string, std::string> args;
         MHD_get_connection_values(
             connection, MHD_GET_ARGUMENT_KIND,
@@ -265,6 +268,23 @@ struct Service::Impl {
                 return MHD_YES;
             },
             &args);
+        return args;
+    }
+
+    MHD_Result SeeOther(MHD_Connection* connection, Request& request, const std::string& location,
+                        const std::string& detail) {
+        MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        if (!response) {
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, "Location", location.c_str());
+        Log("api", "", "", "303", detail, 0, 0, request.start);
+        return Queue(connection, 303, response, kText, false);
+    }
+
+    // The office's pages; each reads a bounded part of the history.
+    MHD_Result Page(MHD_Connection* connection, Request& request, std::string_view url) {
+        std::map<std::string, std::string> args = Arguments(connection);
         try {
             std::string error;
             std::string html;
@@ -273,6 +293,12 @@ struct Service::Impl {
                 if (error.empty()) {
                     html = storage->Read(
                         [&](Db& db) { return RenderPage(LoadUploadPage(db, filter), filter); });
+                }
+            } else if (url == "/par") {
+                const ParQuery query = ParseParQuery(args, &error);
+                if (error.empty()) {
+                    html = storage->Read(
+                        [&](Db& db) { return RenderParAdvice(LoadParAdvice(db, query)); });
                 }
             } else if (url == "/devices") {
                 html = storage->Read([](Db& db) { return RenderDevices(LoadDevices(db)); });
@@ -378,14 +404,7 @@ struct Service::Impl {
                 return error(409, "upload " + std::to_string(*id) + " is " + status);
             }
             if (argument("page")) {
-                MHD_Response* response =
-                    MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
-                if (!response) {
-                    return MHD_NO;
-                }
-                MHD_add_response_header(response, "Location", "/");
-                Log("api", "", "", "303", std::string(url) + " " + status, 0, 0, request.start);
-                return Queue(connection, 303, response, kText, false);
+                return SeeOther(connection, request, "/", std::string(url) + " " + status);
             }
             return answer(
                 200, "{\"id\":" + std::to_string(*id) + ",\"status\":" + JsonText(status) + "}",
@@ -641,6 +660,55 @@ struct Service::Impl {
         } catch (const std::exception& e) {
             return LoginAnswer(connection, request, 503, next, name,
                                "The server is short of memory; try again.", e.what());
+        }
+    }
+
+    // The PAR advice's buttons: POST /par/accept (one line with cp and
+    // product, else all shown) and POST /par/factor, answered by going back
+    // to the advice.
+    MHD_Result ParPost(MHD_Connection* connection, Request& request, std::string_view method,
+                       std::string_view url) {
+        auto refuse = [&](unsigned status, const std::string& why) {
+            Log("page", "", "", std::to_string(status), std::string(url) + " " + why, 0,
+                why.size(), request.start);
+            return QueueText(connection, status, why + "\n", kText);
+        };
+        if (method != "POST") {
+            return refuse(405, "POST only");
+        }
+        if (CrossSite(connection, request)) {
+            return refuse(403, "a request from another site");
+        }
+        std::string error;
+        ParQuery query = ParseParQuery(Arguments(connection), &error);
+        if (error.empty() && url == "/par/accept" && (!query.customer || !query.factor)) {
+            error = "accepting wants the customer and the factor shown";
+        }
+        if (error.empty() && url == "/par/factor" && !query.factor) {
+            error = "factor wants a number from 1.00 to 3.00, like 1.25";
+        }
+        if (!error.empty()) {
+            return refuse(400, error);
+        }
+        try {
+            std::string detail;
+            if (url == "/par/accept") {
+                const int changed =
+                    storage->Write([&](Db& db) { return AcceptParAdvice(db, query); });
+                if (changed < 0) {
+                    return refuse(409, "no suggestion for that line");
+                }
+                detail = std::to_string(changed) + " PAR levels set";
+            } else {
+                storage->Write([&](Db& db) { SetParFactor(db, *query.factor); });
+                detail = "factor set";
+            }
+            query.upto = 0;
+            return SeeOther(connection, request, ParPath(query), std::string(url) + " " + detail);
+        } catch (const DbError& e) {
+            const std::string text = "the laundry database is not available; try again";
+            Log("page", "", "", "503", e.message, 0, text.size(), request.start);
+            return QueueText(connection, 503, text + "\n", kText);
         }
     }
 

@@ -6,6 +6,7 @@
 //   laundry-server masterdata export --db FILE DIR
 //   laundry-server counts export --db FILE [--since TIME] [--format csv|json]
 //   laundry-server counts confirm|reject --db FILE UPLOAD
+//   laundry-server par factor --db FILE [FACTOR]
 //   laundry-server seed --demo | --synthetic N [--db FILE]
 //   laundry-server report [--db FILE]
 //   laundry-server backup --db FILE OUT
@@ -50,6 +51,7 @@ constexpr const char* kUsage =
     "  laundry-server masterdata export --db FILE DIR\n"
     "  laundry-server counts export --db FILE [--since TIME] [--format csv|json]\n"
     "  laundry-server counts confirm|reject --db FILE UPLOAD\n"
+    "  laundry-server par factor --db FILE [FACTOR]\n"
     "  laundry-server seed (--demo | --synthetic N) [--db FILE]\n"
     "  laundry-server report [--db FILE]\n"
     "  laundry-server backup --db FILE OUT\n"
@@ -291,6 +293,9 @@ int main(int argc, char** argv) {
     }
     if (command == "counts") {
         return RunCounts(argc, argv);
+    }
+    if (command == "par") {
+        return RunPar(argc, argv);
     }
     if (command == "seed") {
         return Seed(argc, argv);

@@ -240,5 +240,40 @@ TEST_F(PageTest, PickListSumsWhatToPackPerCustomerDepartmentAndProduct) {
     EXPECT_EQ(Get("/picklist?day=soon&route=R7").status, 400);
 }
 
+TEST_F(PageTest, ParAdviceAndDevicesShowInABrowser) {
+    if (std::string(CHROMIUM_BROWSER).empty() || CHROMIUM_BROWSER[0] != '/') {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+    }
+    // Two counts of the care home's bed sheets (PAR 30): 10, then 6 two
+    // days later, so 24 used in 2 days; 12 a day * 1.25 * 3 days = 45.
+    for (const auto& [date, sheets] : {std::pair{"20260302", "10"}, std::pair{"20260304", "6"}}) {
+        UploadLines care;
+        care.custId = "502";
+        care.routeId = "802";
+        care.countDate = date;
+        care.depts = {{3101, 0, {{50, {{401, "N", sheets}, {402, "N", "45"}}}}}};
+        ASSERT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(care)).body), 0);
+    }
+    const std::string url = "/par?customer=2210";
+    const std::string dom = Chromium("--dump-dom", url);
+    const size_t sheets = dom.find("data-product=\"401\"");
+    ASSERT_NE(sheets, std::string::npos) << dom;
+    EXPECT_EQ(CellAfter(dom, sheets, "class=\"num suggested\""), "45");
+    EXPECT_EQ(CellAfter(dom, sheets, "class=\"num change\""), "add 15");
+    EXPECT_NE(dom.find("<form method=\"post\" action=\"/par/accept?", sheets), std::string::npos);
+    const std::string png = std::string(LAUNDRY_TEST_OUTPUT_DIR) + "/par-advice.png";
+    std::remove(png.c_str());
+    Chromium("--window-size=1200,600 --screenshot='" + png + "'", url);
+    std::ifstream shot(png, std::ios::binary);
+    char signature[8] = {};
+    shot.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << "no screenshot at " << png;
+
+    const std::string devices = Chromium("--dump-dom", "/devices");
+    const size_t hh01 = devices.find("data-pda=\"HH01\"");
+    ASSERT_NE(hh01, std::string::npos) << devices;
+    EXPECT_NE(CellAfter(devices, hh01, "class=\"export\"").find("(upload 2)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace laundry::test
