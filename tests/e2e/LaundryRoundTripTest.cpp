@@ -4,6 +4,7 @@
 // laundry loaded only from its master-data files: the device gets exactly
 // what the files say.
 #include "Db.h"
+#include "Logins.h"
 #include "MasterData.h"
 #include "Schema.h"
 #include "Seed.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -230,6 +232,76 @@ TEST_F(LaundryRoundTripTest, TheExchangeRunsThroughNginxOverTls) {
     WriteProps("localhost", front.Port(), caLine);
     CountAndExport();
     EXPECT_TRUE(front.Served()) << front.Log();
+}
+
+// The office through the same nginx: a script with HTTP Basic, a browser
+// with the login form, whose cookie is then Secure; the buttons' Origin
+// check sees the port the browser used.
+TEST_F(LaundryRoundTripTest, TheOfficeLogsInThroughNginxOverTls) {
+    TlsFront front;
+    std::string why;
+    if (!front.ToolsFound(&why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(front.Start(server->Port(), &why)) << why;
+    {
+        laundry::Db db(dbPath.toStdString(), laundry::Db::Mode::ReadWrite);
+        laundry::AddUser(db, "anna", laundry::HashPassword("clean sheets"));
+    }
+    const std::string site = "https://localhost:" + std::to_string(front.Port());
+    struct Reply {
+        long status = 0;
+        std::string head, body;
+    };
+    const auto send = [&](const std::string& path, const std::string& userPassword,
+                          const std::vector<std::string>& headers, const char* post) {
+        Reply reply;
+        CURL* curl = curl_easy_init();
+        curl_slist* list = nullptr;
+        for (const auto& header : headers)
+            list = curl_slist_append(list, header.c_str());
+        const auto append = +[](char* data, size_t size, size_t count, void* to) {
+            static_cast<std::string*>(to)->append(data, size * count);
+            return size * count;
+        };
+        curl_easy_setopt(curl, CURLOPT_URL, (site + path).c_str());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, front.CaFile().c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, append);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.head);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+        if (!userPassword.empty())
+            curl_easy_setopt(curl, CURLOPT_USERPWD, userPassword.c_str());
+        if (post)
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post);
+        EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << path;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+        curl_slist_free_all(list);
+        curl_easy_cleanup(curl);
+        return reply;
+    };
+
+    EXPECT_EQ(send("/api/uploads", "", {}, nullptr).status, 401);
+    EXPECT_EQ(send("/api/uploads", "anna:dirty sheets", {}, nullptr).status, 401);
+    const Reply script = send("/api/uploads", "anna:clean sheets", {}, nullptr);
+    EXPECT_EQ(script.status, 200) << script.body;
+
+    const std::string origin = "Origin: " + site;
+    const Reply login =
+        send("/login", "", {origin}, "name=anna&password=clean+sheets&next=%2Fpicklist");
+    EXPECT_EQ(login.status, 303) << login.body;
+    EXPECT_NE(login.head.find("Location: /picklist"), std::string::npos) << login.head;
+    const auto at = login.head.find("mervo_session=");
+    ASSERT_NE(at, std::string::npos) << login.head;
+    EXPECT_NE(login.head.find("HttpOnly; SameSite=Strict; Max-Age=43200; Secure"),
+              std::string::npos)
+        << login.head;
+    const std::string cookie = "Cookie: " + login.head.substr(at, 14 + 64);
+    EXPECT_EQ(send("/picklist", "", {cookie}, nullptr).status, 200);
+    // Past the Origin check (the page's own), to an upload that is not there.
+    EXPECT_EQ(send("/api/uploads/99/confirm", "", {cookie, origin}, "").status, 404);
+    EXPECT_EQ(send("/api/uploads/99/confirm", "", {cookie, "Origin: https://localhost"}, "").status,
+              403);
 }
 
 // The demo laundry's files, with the handheld given two of the three
