@@ -12,7 +12,6 @@
 #include "counting/ProductSteps.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
-#include "store/CCatalog.h"
 #include "store/CCustomerData.h"
 #include "store/TextUtil.h"
 
@@ -93,14 +92,7 @@ QList<QWidget*> CProdAllocateView::EntryFields() const {
 
 void CProdAllocateView::SetUpScreen() {
     CMervoDoc* doc = GetDocument();
-    QString dayDesc;
-    if (CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr))
-        if (CDay* day = customer->FindDayByNr(doc->DayNr))
-            dayDesc = day->DayDesc;
-    SetupListColumns(m_list,
-                     {doc->Text(49, QStringLiteral("Product")) + QString(12, u' ') + dayDesc,
-                      doc->Text(145, QStringLiteral("Allocated"))},
-                     {0.7, 0.28}, {Qt::AlignLeft, Qt::AlignRight});
+    SetUpListColumns(doc->Text(145, QStringLiteral("Allocated")), 0.7, 0.28);
     m_parLabel->setText(doc->Text(129, QStringLiteral("PAR Level")));
     m_countLabel->setText(doc->Text(146, QStringLiteral("Count")));
     m_toAllocateLabel->setText(doc->Text(147, QStringLiteral("To Allocate")));

@@ -10,7 +10,6 @@
 #include "counting/ListControls.h"
 #include "counting/NumberEntry.h"
 #include "counting/ProductSteps.h"
-#include "store/CCatalog.h"
 #include "store/CCustomerData.h"
 #include "store/TextUtil.h"
 
@@ -95,16 +94,9 @@ QList<QWidget*> CProdView::EntryFields() const {
 
 void CProdView::SetUpScreen() {
     CMervoDoc* doc = GetDocument();
-    QString dayDesc;
-    if (CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr))
-        if (CDay* day = customer->FindDayByNr(doc->DayNr))
-            dayDesc = day->DayDesc;
     const int count = CurrentCP() ? CurrentCP()->GetProductCount() : 0;
     const bool few = count <= 4;
-    SetupListColumns(m_list,
-                     {doc->Text(49, QStringLiteral("Product")) + QString(12, u' ') + dayDesc,
-                      doc->Text(50, QStringLiteral("Qty"))},
-                     {few ? 0.86 : 0.76, few ? 0.17 : 0.23}, {Qt::AlignLeft, Qt::AlignRight});
+    SetUpListColumns(doc->Text(50, QStringLiteral("Qty")), few ? 0.86 : 0.76, few ? 0.17 : 0.23);
     m_allocMode = false;
     m_finishLabel->setText(doc->Text(52, QStringLiteral("Finishing method:")));
     m_normLabel->setText(doc->Text(54, QStringLiteral("Norm Level")));

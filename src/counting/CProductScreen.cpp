@@ -10,6 +10,7 @@
 #include "counting/ListControls.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
+#include "store/CCatalog.h"
 #include "store/CCustomerData.h"
 
 #include "store/TextUtil.h"
@@ -72,6 +73,21 @@ void CProductScreen::OnActivateView() {
         m_needsSetUp = false;
         SetUp();
     }
+}
+
+void CProductScreen::SetUpListColumns(const QString& quantityCaption, double productShare,
+                                      double quantityShare) {
+    CMervoDoc* doc = GetDocument();
+    QString dayDesc;
+    if (CCustomer* customer = doc->Catalog().FindCustomerByNr(doc->CustNr))
+        if (CDay* day = customer->FindDayByNr(doc->DayNr))
+            dayDesc = day->DayDesc;
+    const QString products = doc->Text(49, QStringLiteral("Product"));
+    SetupListColumns(m_list, {products, quantityCaption}, {productShare, quantityShare},
+                     {Qt::AlignLeft, Qt::AlignRight});
+    // The day stands twelve blanks right of the caption, as on the handheld,
+    // closer when the quantities' caption took room, never cut.
+    SetSpacedCaption(m_list, 0, products, dayDesc, 12);
 }
 
 void CProductScreen::SetUp() {

@@ -92,6 +92,11 @@ protected:
 
     // --- For the screens ----------------------------------------------------
 
+    // The list's two columns and their shares of its width: the products,
+    // captioned with the selected day's name, and the screen's quantities.
+    void SetUpListColumns(const QString& quantityCaption, double productShare,
+                          double quantityShare);
+
     // The one store operation for an entered count: the count text
     // (normalised; empty: not counted), the quantity allocated for it (-1:
     // none) and the order choice go into the product, and the CP and the

@@ -7,6 +7,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// What a header section needs beside its caption's text.
+int CaptionMargins(const QHeaderView* head) {
+    return 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 2;
+}
+
+}  // namespace
+
 void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<double>& fractions,
                       const QList<Qt::Alignment>& formats) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,7 +37,7 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     // "Aantal") widens its column; the room comes from the first column,
     // whose texts are long anyway and end in "…" when cut.
     const QHeaderView* head = list->header();
-    const int margins = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 2;
+    const int margins = CaptionMargins(head);
     const QFontMetrics metrics(head->font());
     int first = list->columnWidth(0);
     for (int k = 1; k < names.size(); ++k) {
@@ -39,6 +48,17 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
         }
     }
     list->setColumnWidth(0, std::max(first, 0));
+}
+
+void SetSpacedCaption(QTreeWidget* list, int column, const QString& left, const QString& right,
+                      int gap) {
+    const QHeaderView* head = list->header();
+    const int room = list->columnWidth(column) - CaptionMargins(head);
+    const QFontMetrics metrics(head->font());
+    QString caption = left + QString(gap, u' ') + right;
+    while (gap > 1 && metrics.horizontalAdvance(caption) > room)
+        caption = left + QString(--gap, u' ') + right;
+    list->headerItem()->setText(column, caption);
 }
 
 int HitTestVisibleRow(const QTreeWidget* list, const QPoint& globalPos) {

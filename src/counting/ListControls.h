@@ -15,6 +15,12 @@ class QTreeWidget;
 void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<double>& fractions,
                       const QList<Qt::Alignment>& formats = {});
 
+// Captions column k of the list with left and right apart by at most gap
+// blanks, fewer when the column is too narrow for them (at least one), so
+// that the right text stays whole.
+void SetSpacedCaption(QTreeWidget* list, int column, const QString& left, const QString& right,
+                      int gap);
+
 // Index of the first row of the visible page whose rectangle contains the
 // global position (where the last mouse message happened); -1 when none.
 int HitTestVisibleRow(const QTreeWidget* list, const QPoint& globalPos);

@@ -127,14 +127,14 @@ protected:
         doc->LangTable.SetFileName(LanguageFilePath(language));
         ASSERT_TRUE(doc->LangTable.Load());
     }
-    // The captions of the list's columns from the second on that do not
-    // fit their column, with what they need; empty when all fit.
+    // The captions of the list's columns that do not fit their column, with
+    // what they need; empty when all fit.
     static QStringList ClippedHeaders(const QTreeWidget* list) {
         const QHeaderView* head = list->header();
         const int margins = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
         const QFontMetrics metrics(head->font());
         QStringList clipped;
-        for (int k = 1; k < list->columnCount(); ++k) {
+        for (int k = 0; k < list->columnCount(); ++k) {
             const QString text = list->headerItem()->text(k);
             const int needed = metrics.horizontalAdvance(text) + margins;
             if (needed > head->sectionSize(k))
