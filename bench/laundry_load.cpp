@@ -5,9 +5,17 @@
 //
 //   bench_laundry_load [--server PATH] [--clients 1,20,100] [--uploads N]
 //                      [--slow-fsync-ms MS] [--keep DIR]
+//                      [--engines sqlite,postgresql] [--postgres LOCATION]
+//                      [--servers N]
 //
 // --server runs another laundry-server build (an older one, to compare);
-// --slow-fsync-ms preloads a library that makes every fsync that much slower.
+// --slow-fsync-ms preloads a library that makes every fsync that much slower
+// (the laundry server's own, so SQLite's; PostgreSQL syncs in its server).
+// Each engine is measured in turn: SQLite in a file of its own, PostgreSQL
+// in the database at --postgres (seeded again: its master data is replaced)
+// or else on a throw-away server the bench starts (scripts/test-postgres.sh,
+// durable as a real one: fsync on). --servers runs that many server
+// processes on the one database, the handhelds spread over them.
 #include "Db.h"
 
 #include <arpa/inet.h>
@@ -141,10 +149,12 @@ struct Server {
     int port = 0;
 };
 
-Server StartServer(const std::string& binary, const std::string& dir, int slowFsyncMs,
-                   const std::string& preload) {
+Server StartServer(const std::string& binary, const std::string& db, const std::string& files,
+                   int slowFsyncMs, const std::string& preload) {
     Server server;
-    const std::string out = dir + "/serve.out";
+    const std::string out = files + ".out";
+    std::filesystem::remove(out);  // a kept folder's last run named another port
+    std::fflush(nullptr);          // or the child would write it out again
     server.pid = ::fork();
     if (server.pid == 0) {
         if (slowFsyncMs > 0) {
@@ -152,9 +162,9 @@ Server StartServer(const std::string& binary, const std::string& dir, int slowFs
             ::setenv("SLOW_FSYNC_MS", std::to_string(slowFsyncMs).c_str(), 1);
         }
         std::freopen(out.c_str(), "w", stdout);
-        std::freopen((dir + "/serve.err").c_str(), "w", stderr);
-        ::execl(binary.c_str(), binary.c_str(), "serve", "--db", (dir + "/laundry.db").c_str(),
-                "--port", "0", static_cast<char*>(nullptr));
+        std::freopen((files + ".err").c_str(), "w", stderr);
+        ::execl(binary.c_str(), binary.c_str(), "serve", "--db", db.c_str(), "--port", "0", "--log",
+                (files + ".log").c_str(), static_cast<char*>(nullptr));
         std::_Exit(127);
     }
     // The serving line names the port; give the server at most 30 s.
@@ -190,83 +200,87 @@ double CpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-std::vector<int> ParseList(const std::string& text) {
-    std::vector<int> values;
+std::vector<std::string> ParseWords(const std::string& text) {
+    std::vector<std::string> words;
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
-        values.push_back(std::stoi(item));
+        words.push_back(item);
+    }
+    return words;
+}
+
+std::vector<int> ParseList(const std::string& text) {
+    std::vector<int> values;
+    for (const auto& word : ParseWords(text)) {
+        values.push_back(std::stoi(word));
     }
     return values;
 }
 
-}  // namespace
+std::int64_t Uploads(const std::string& db) {
+    laundry::Db connection(db, laundry::Db::Mode::ReadWrite);
+    laundry::Stmt count(connection, "SELECT count(*) FROM uploads");
+    return count.Step() ? count.Int(0) : -1;
+}
 
-int main(int argc, char** argv) {
-    std::string server = LAUNDRY_SERVER_PATH;
-    std::string preload = SLOW_FSYNC_PATH;
-    std::vector<int> levels = {1, 20, 100};
-    int uploads = 2000;
-    int slowFsyncMs = 0;
-    std::string keep;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--server") {
-            server = value;
-        } else if (name == "--clients") {
-            levels = ParseList(value);
-        } else if (name == "--uploads") {
-            uploads = std::stoi(value);
-        } else if (name == "--slow-fsync-ms") {
-            slowFsyncMs = std::stoi(value);
-        } else if (name == "--keep") {
-            keep = value;
-        } else {
-            std::cerr << "unknown option " << name << "\n";
-            return 2;
+struct Run {
+    std::string server, preload;
+    std::vector<int> levels;
+    int uploads = 0, slowFsyncMs = 0, servers = 1;
+};
+
+// Seeds db, serves it, sends every level's uploads and checks what was
+// stored. True when every upload answered 0 was stored.
+bool Measure(const Run& run, const std::string& engine, const std::string& db,
+             const std::string& dir) {
+    if (std::system(("'" + run.server + "' seed --demo --db '" + db + "' >/dev/null").c_str()) !=
+        0) {
+        std::cerr << "cannot seed " << laundry::ShownLocation(db) << "\n";
+        return false;
+    }
+    const std::int64_t before = Uploads(db);
+    std::vector<Server> running;
+    for (int k = 0; k < run.servers; ++k) {
+        const std::string files = dir + "/serve-" + engine + "-" + std::to_string(k);
+        running.push_back(StartServer(run.server, db, files, run.slowFsyncMs, run.preload));
+        if (running.back().port <= 0) {
+            std::cerr << "the server did not start; see " << files << ".err\n";
+            return false;
         }
     }
-    const std::string dir =
-        keep.empty() ? (std::filesystem::temp_directory_path() /
-                        ("laundry-load-" + std::to_string(::getpid())))
-                           .string()
-                     : keep;
-    std::filesystem::create_directories(dir);
-    if (std::system(("'" + server + "' seed --demo --db '" + dir + "/laundry.db' >/dev/null")
-                        .c_str()) != 0) {
-        std::cerr << "cannot seed " << dir << "\n";
-        return 1;
-    }
-    const Server running = StartServer(server, dir, slowFsyncMs, preload);
-    if (running.port <= 0) {
-        std::cerr << "the server did not start; see " << dir << "/serve.err\n";
-        return 1;
-    }
 
-    std::printf("server %s, fsync %s\n", server.c_str(),
-                slowFsyncMs ? ("+" + std::to_string(slowFsyncMs) + " ms").c_str() : "as the disk");
+    std::printf(
+        "\n%s, %d server process%s, server %s, fsync %s\n", engine.c_str(), run.servers,
+        run.servers == 1 ? "" : "es", run.server.c_str(),
+        run.slowFsyncMs ? ("+" + std::to_string(run.slowFsyncMs) + " ms").c_str() : "as the disk");
     std::printf("%8s %8s %10s %8s %8s %8s %7s %7s %9s\n", "clients", "uploads", "uploads/s",
                 "p50 ms", "p99 ms", "max ms", "errors", "refused", "cpu %");
     int nextDate = 0;
     long stored = 0;
     std::vector<std::string> reasons;
-    for (const int clients : levels) {
+    for (const int clients : run.levels) {
+        const int uploads = run.uploads;
         std::atomic<int> next{0};
         std::mutex mutex;
         std::vector<double> latencies;
         long failed = 0, refused = 0;
         const int base = nextDate;
         nextDate += uploads;
-        const double cpuBefore = CpuSeconds(running.pid);
+        double cpuBefore = 0;
+        for (const auto& r : running) {
+            cpuBefore += CpuSeconds(r.pid);
+        }
         const auto start = Clock::now();
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&] {
+            threads.emplace_back([&, c] {
+                const int port = running[static_cast<size_t>(c) % running.size()].port;
                 for (int n; (n = next++) < uploads;) {
                     const std::string body = UploadBody(CountDate(base + n));
                     std::string why;
                     const auto sent = Clock::now();
-                    const Outcome outcome = Upload(running.port, body, &why);
+                    const Outcome outcome = Upload(port, body, &why);
                     const double ms =
                         std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                     std::lock_guard lock(mutex);
@@ -286,7 +300,10 @@ int main(int argc, char** argv) {
             t.join();
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds(running.pid) - cpuBefore;
+        double cpu = -cpuBefore;
+        for (const auto& r : running) {
+            cpu += CpuSeconds(r.pid);
+        }
         std::sort(latencies.begin(), latencies.end());
         auto at = [&](double q) {
             return latencies[std::min(latencies.size() - 1,
@@ -297,21 +314,87 @@ int main(int argc, char** argv) {
                     100.0 * cpu / seconds);
         std::fflush(stdout);
     }
-    ::kill(running.pid, SIGTERM);
-    ::waitpid(running.pid, nullptr, 0);
+    for (const auto& r : running) {
+        ::kill(r.pid, SIGTERM);
+        ::waitpid(r.pid, nullptr, 0);
+    }
     for (const auto& why : reasons) {
         std::printf("  e.g. %s\n", why.c_str());
     }
 
-    laundry::Db db(dir + "/laundry.db", laundry::Db::Mode::ReadWrite);
-    laundry::Stmt count(db, "SELECT count(*) FROM uploads");
-    count.Step();
-    laundry::Stmt integrity(db, "PRAGMA integrity_check");
-    integrity.Step();
+    const std::int64_t added = Uploads(db) - before;
+    std::string integrity = "not run (PostgreSQL)";
+    if (!laundry::IsPostgresLocation(db)) {
+        laundry::Db connection(db, laundry::Db::Mode::ReadWrite);
+        laundry::Stmt check(connection, "PRAGMA integrity_check");
+        check.Step();
+        integrity = check.Text(0);
+    }
     std::printf("stored %lld uploads for %ld answered 0; integrity_check %s\n",
-                static_cast<long long>(count.Int(0)), stored, integrity.Text(0).c_str());
+                static_cast<long long>(added), stored, integrity.c_str());
+    return added == stored && (integrity == "ok" || laundry::IsPostgresLocation(db));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Run run{LAUNDRY_SERVER_PATH, SLOW_FSYNC_PATH, {1, 20, 100}, 2000};
+    std::vector<std::string> engines = {"sqlite", "postgresql"};
+    std::string keep, postgres;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--server") {
+            run.server = value;
+        } else if (name == "--clients") {
+            run.levels = ParseList(value);
+        } else if (name == "--uploads") {
+            run.uploads = std::stoi(value);
+        } else if (name == "--slow-fsync-ms") {
+            run.slowFsyncMs = std::stoi(value);
+        } else if (name == "--servers") {
+            run.servers = std::max(1, std::stoi(value));
+        } else if (name == "--engines") {
+            engines = ParseWords(value);
+        } else if (name == "--postgres") {
+            postgres = value;
+        } else if (name == "--keep") {
+            keep = value;
+        } else {
+            std::cerr << "unknown option " << name << "\n";
+            return 2;
+        }
+    }
+    const std::string dir = keep.empty() ? (std::filesystem::temp_directory_path() /
+                                            ("laundry-load-" + std::to_string(::getpid())))
+                                               .string()
+                                         : keep;
+    std::filesystem::create_directories(dir);
+    bool ok = true;
+    for (const auto& engine : engines) {
+        if (engine == "sqlite") {
+            ok = Measure(run, engine, dir + "/laundry.db", dir) && ok;
+        } else if (engine == "postgresql" && !postgres.empty()) {
+            ok = Measure(run, engine, postgres, dir) && ok;
+        } else if (engine == "postgresql") {
+            // A server of the bench's own, with a socket path short enough.
+            const std::string pgDir = "/tmp/laundry-load-pg-" + std::to_string(::getpid());
+            const std::string script = LAUNDRY_SOURCE_DIR "/scripts/test-postgres.sh";
+            if (std::system(("PG_FSYNC=on '" + script + "' start " + pgDir).c_str()) != 0) {
+                std::cerr << "no PostgreSQL server could be started; give one with --postgres\n";
+                ok = false;
+                continue;
+            }
+            ok = Measure(run, engine, "postgresql:///postgres?host=" + pgDir + "&user=postgres",
+                         dir) &&
+                 ok;
+            std::system(("'" + script + "' stop " + pgDir).c_str());
+        } else {
+            std::cerr << "unknown engine " << engine << " (sqlite, postgresql)\n";
+            return 2;
+        }
+    }
     if (keep.empty()) {
         std::filesystem::remove_all(dir);
     }
-    return count.Int(0) == stored && integrity.Text(0) == "ok" ? 0 : 1;
+    return ok ? 0 : 1;
 }

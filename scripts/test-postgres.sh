@@ -4,7 +4,8 @@
 #   scripts/test-postgres.sh stop DIR    stops it and removes DIR
 # It listens on a unix socket in DIR only (no TCP), trusts local connections
 # as role postgres, and keeps nothing durable (fsync off): the tests connect
-# with postgresql:///postgres?host=DIR&user=postgres. DIR must be short, as
+# with postgresql:///postgres?host=DIR&user=postgres (PG_FSYNC=on keeps it
+# durable, for timings comparable with a real server). DIR must be short, as
 # the socket's path is limited to about 100 bytes. PostgreSQL refuses to run
 # as root; as root the server runs as the postgres user the Debian package
 # makes.
@@ -57,9 +58,11 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust --encoding=UTF8 --locale=C \
   --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+durable=off
+if [ "${PG_FSYNC:-off}" = on ]; then durable=on; fi
 if ! as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-  -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
-      -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 \
+  -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=$durable \
+      -c synchronous_commit=$durable -c full_page_writes=$durable -c max_connections=300 \
       -c shared_buffers=32MB" start >/dev/null; then
   cat "$dir/server.log" >&2
   exit 1

@@ -17,9 +17,21 @@ namespace {
 // 32-bit one. Text goes untyped, for the server to read as its column needs.
 constexpr Oid kInt8Oid = 20;
 
-// Any number in the one database that every server process starting at once
-// locks while it brings the schema up to date.
+// Numbers of the locks every server process and command on one database
+// takes: to bring the schema up to date, and to write.
 constexpr long long kSchemaLockKey = 730'301'177;
+constexpr long long kWriterLockKey = 730'301'178;
+
+// A transaction under one of those locks, read committed: once the lock is
+// held, each statement sees what the one who held it before committed.
+void BeginLocked(Db& db, long long key) {
+    try {
+        db.Exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(key) + ")");
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -247,7 +259,11 @@ void Db::BeginSnapshot() {
 }
 
 void Db::BeginWrite() {
-    Exec(m_pg ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN IMMEDIATE");
+    if (m_pg) {
+        BeginLocked(*this, kWriterLockKey);
+        return;
+    }
+    Exec("BEGIN IMMEDIATE");
 }
 
 bool Db::InTransaction() const {
@@ -437,15 +453,7 @@ Transaction::Transaction(Db& db, Kind kind) : m_db(db) {
     } else if (!m_db.IsPostgres()) {
         m_db.Exec("BEGIN IMMEDIATE");
     } else {
-        // Read committed, so that once the lock is held the next statement
-        // sees what the process that held it before committed.
-        m_db.Exec("BEGIN");
-        try {
-            m_db.Exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLockKey) + ")");
-        } catch (...) {
-            m_db.Rollback();
-            throw;
-        }
+        BeginLocked(m_db, kSchemaLockKey);
     }
 }
 

@@ -103,10 +103,11 @@ public:
     void Exec(std::string_view sql);
     // Begins a transaction that sees one moment of the database throughout.
     void BeginSnapshot();
-    // Begins a transaction that reads what it decides on and then writes:
-    // on SQLite with the write lock taken first, on PostgreSQL serializable,
-    // so a conflict with another server process fails it (IsRetryable)
-    // instead of letting both decide on the same old state.
+    // Begins a transaction that reads what it decides on and then writes,
+    // with the database's one write lock taken first, as SQLite's BEGIN
+    // IMMEDIATE takes it: on PostgreSQL a lock that every server process and
+    // command on the database shares, so no two writers ever decide on the
+    // same old state. Waiting longer than busyTimeoutMs for it is busy.
     void BeginWrite();
     bool InTransaction() const;
     // Ends any open transaction without its changes; never throws.

@@ -31,10 +31,11 @@ struct StorageOptions {
 // Every write goes through one writer thread: no two writers of this process
 // ever wait on each other's lock, and whatever queued up while one commit was
 // syncing is committed together with the next sync. On PostgreSQL other
-// server processes may write to the same database: the group's transaction
-// is serializable, and one that loses a race with theirs is run again whole,
-// so a job may run more than once and must not change anything but the
-// database and its own result.
+// server processes may write to the same database: each group takes the
+// database's write lock (Db::BeginWrite), so they take turns as on SQLite. A
+// group that fails with a serialization failure or deadlock all the same is
+// run again whole, so a job may run more than once and must not change
+// anything but the database and its own result.
 class Storage {
 public:
     // Opens the writer's connection; throws DbError when it cannot.
