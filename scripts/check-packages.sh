@@ -55,10 +55,19 @@ chmod 0711 "$work"
 as_service() {
   "${SUDO[@]}" setpriv --reuid=mervo-laundry --regid=mervo-laundry --init-groups -- "$@"
 }
-codes=$(as_service /usr/bin/laundry-server seed --demo --db "$work/db/laundry.db" 2>/dev/null)
-plant=$(sed -n 's/^PlantCode=//p' <<<"$codes")
-pda=$(sed -n 's/^PDA=//p' <<<"$codes")
-[ -n "$plant" ] && [ -n "$pda" ] || fail "seed printed: $codes"
+# The demo laundry loaded as an office loads its own: init, then its files
+# through masterdata import (a copy the service's user can read).
+"${SUDO[@]}" install -d -m 0755 "$work/demo"
+"${SUDO[@]}" install -m 0644 laundry-server/demo/*.csv "$work/demo/"
+made=$(as_service /usr/bin/laundry-server init --db "$work/db/laundry.db" 2>&1) ||
+  fail "laundry-server init: $made"
+if ! loaded=$(as_service /usr/bin/laundry-server masterdata import --db "$work/db/laundry.db" \
+  "$work/demo" 2>&1); then
+  fail "masterdata import: $loaded"
+fi
+plant=$(awk -F, 'NR == 2 { print $1 }' laundry-server/demo/plant.csv)
+pda=$(awk -F, 'NR > 1 && $2 == "Mervo" { print $1; exit }' laundry-server/demo/pdas.csv)
+[ -n "$plant" ] && [ -n "$pda" ] || fail "no plant or handheld in laundry-server/demo"
 
 # Started directly, not through a function: $! is then the server itself.
 "${SUDO[@]}" setpriv --reuid=mervo-laundry --regid=mervo-laundry --init-groups -- \
