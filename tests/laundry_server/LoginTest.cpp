@@ -94,6 +94,9 @@ TEST_F(LoginTest, EveryOfficeRouteRefusesAStrangerAndServesALoggedInUser) {
         {"GET", "/", 200},
         {"GET", "/picklist?day=2026-03-04&route=R7", 200},
         {"GET", "/devices", 200},
+        {"GET", "/par", 200},
+        {"POST", "/par/accept", 400},  // names no customer
+        {"POST", "/par/factor", 400},
         {"GET", "/api/uploads", 200},
         {"POST", "/api/uploads/1/confirm", 409},  // sent with "Y": nothing to decide
         {"POST", "/api/uploads/1/reject", 409},
