@@ -8,6 +8,7 @@
 #include "app/TextFit.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
+#include "counting/ProductListModel.h"
 #include "counting/NumberEntry.h"
 #include "counting/ProductSteps.h"
 #include "platform/Platform.h"
@@ -17,7 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -104,10 +105,8 @@ void CProdAllocateView::SetUpScreen() {
     m_allocated->setMaxLength(4);
 }
 
-void CProdAllocateView::FillRow(QTreeWidgetItem* row, const CProduct& product, bool) const {
-    row->setText(0, product.d);
-    row->setText(1, AllocatedText(product.aq));
-    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+ProductRow CProdAllocateView::RowOf(const CProduct& product, bool) const {
+    return {product.d, AllocatedText(product.aq), {}};
 }
 
 void CProdAllocateView::FocusField(CColorEdit* field) {

@@ -51,7 +51,7 @@ public:
 
 protected:
     void SetUpScreen() override;
-    void FillRow(QTreeWidgetItem* row, const CProduct& product, bool confirmed) const override;
+    ProductRow RowOf(const CProduct& product, bool confirmed) const override;
     void ShowDetails(const CProduct& product) override;
     void ShowNoProduct() override;
     void FocusEntry() override;

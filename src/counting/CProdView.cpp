@@ -8,6 +8,7 @@
 #include "app/TextFit.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
+#include "counting/ProductListModel.h"
 #include "counting/NumberEntry.h"
 #include "counting/ProductSteps.h"
 #include "store/CCustomerData.h"
@@ -15,7 +16,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -108,17 +109,13 @@ void CProdView::SetUpScreen() {
     m_entry->setMaxLength(IsYes(doc->NegStockYN) ? 5 : 4);
 }
 
-void CProdView::FillRow(QTreeWidgetItem* row, const CProduct& product, bool confirmed) const {
-    row->setText(0, product.d);
-    QString qty = product.q;
+ProductRow CProdView::RowOf(const CProduct& product, bool confirmed) const {
+    ProductRow row{product.d, product.q, {}};
     if (!confirmed && m_showServerQty && product.q.isEmpty())
-        qty = FormatNumber(product.dq, 0);
-    row->setText(1, qty);
-    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    if (m_showServerQty && product.q.isEmpty()) {
-        row->setForeground(0, kMissing);
-        row->setForeground(1, kMissing);
-    }
+        row.quantity = FormatNumber(product.dq, 0);
+    if (m_showServerQty && product.q.isEmpty())
+        row.colour = kMissing;
+    return row;
 }
 
 void CProdView::FocusEntry() {

@@ -8,6 +8,7 @@
 #include "app/Icons.h"
 #include "counting/CountingUi.h"
 #include "counting/ListControls.h"
+#include "counting/ProductListModel.h"
 #include "platform/Platform.h"
 #include "platform/Prompts.h"
 #include "store/CCatalog.h"
@@ -19,7 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -27,7 +28,12 @@ CProductScreen::CProductScreen(CMainFrame* frame, CMervoDoc* doc, int screen,
                                const ButtonIds& ids, std::uint32_t nextCommand)
     : CScreenView(frame, doc, screen), m_ids(ids), m_nextCommand(nextCommand) {
     m_title = AddTitleLine();
-    m_list = AddControl<QTreeWidget>(IdList);
+    m_list = AddControl<QTreeView>(IdList);
+    m_rows = new ProductListModel(m_list);
+    m_list->setModel(m_rows);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setFocusPolicy(Qt::ClickFocus);
@@ -83,11 +89,10 @@ void CProductScreen::SetUpListColumns(const QString& quantityCaption, double pro
         if (CDay* day = customer->FindDayByNr(doc->DayNr))
             dayDesc = day->DayDesc;
     const QString products = doc->Text(49, QStringLiteral("Product"));
-    SetupListColumns(m_list, {products, quantityCaption}, {productShare, quantityShare},
-                     {Qt::AlignLeft, Qt::AlignRight});
+    SizeListColumns(m_list, {products, quantityCaption}, {productShare, quantityShare});
     // The day stands twelve blanks right of the caption, as on the handheld,
     // closer when the quantities' caption took room, never cut.
-    SetSpacedCaption(m_list, 0, products, dayDesc, 12);
+    m_rows->SetCaptions(SpacedCaption(m_list, 0, products, dayDesc, 12), quantityCaption);
 }
 
 void CProductScreen::SetUp() {
@@ -126,33 +131,25 @@ CProduct* CProductScreen::CurrentProduct() const {
 }
 
 void CProductScreen::FillList() {
-    m_list->clear();
-    if (!m_cp)
-        return;
-    for (const auto& product : m_cp->Products()) {
-        auto* row = new QTreeWidgetItem();
-        FillRow(row, *product, false);
-        m_list->addTopLevelItem(row);
+    QList<ProductRow> rows;
+    if (m_cp) {
+        for (const auto& product : m_cp->Products()) rows.append(RowOf(*product, false));
     }
+    m_rows->SetRows(std::move(rows));
 }
 
 void CProductScreen::RewriteRow(int index, bool confirmed) {
-    const CProduct* product = m_cp ? m_cp->GetProduct(index) : nullptr;
-    if (!product || index >= m_list->topLevelItemCount())
-        return;
-    delete m_list->takeTopLevelItem(index);
-    auto* row = new QTreeWidgetItem();
-    FillRow(row, *product, confirmed);
-    m_list->insertTopLevelItem(index, row);
+    if (const CProduct* product = m_cp ? m_cp->GetProduct(index) : nullptr)
+        m_rows->SetRow(index, RowOf(*product, confirmed));
 }
 
 void CProductScreen::SelectRow(int index) {
-    QTreeWidgetItem* item = m_list->topLevelItem(index);
-    if (!item)
+    const QModelIndex row = m_rows->index(index, 0);
+    if (!row.isValid())
         return;
-    m_list->setCurrentItem(item);
-    item->setSelected(true);
-    m_list->scrollToItem(item);
+    m_list->selectionModel()->setCurrentIndex(
+        row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollTo(row);
 }
 
 void CProductScreen::ShowProduct() {
@@ -250,13 +247,9 @@ void CProductScreen::MoveCurrent(ProductSteps::Move move) {
     const int to = ProductSteps::MoveProduct(GetDocument(), m_cp, move);
     if (to < 0)
         return;
-    // A step swaps two rows; a jump to either end reorders the whole list.
-    if (move == ProductSteps::Move::Up || move == ProductSteps::Move::Down) {
-        RewriteRow(from);
-        RewriteRow(to);
-    } else {
-        FillList();
-    }
+    // Every move takes one product to another place; the rows between shift.
+    m_rows->MoveRow(from, to);
+    RewriteRow(to);
     GoToProduct(to);
 }
 
@@ -302,14 +295,14 @@ bool CProductScreen::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int row = HitTestVisibleRow(m_list, mouse->globalPosition().toPoint());
+        const int row = m_list->indexAt(mouse->position().toPoint()).row();
         if (row >= 0) {
             doc->CurProductIndex = row;
             ShowProduct();
         }
         FocusEntry();
     } else if (watched == m_list && event->type() == QEvent::KeyRelease) {
-        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+        const int row = m_list->currentIndex().row();
         if (row >= 0) {
             doc->CurProductIndex = row;
             ShowProduct();

@@ -12,8 +12,9 @@ class CColorLabel;
 class CIconButton;
 class CProduct;
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class ProductListModel;
+class QTreeView;
+struct ProductRow;
 
 // What the counting screen (4) and the allocation screen (6) have in common:
 // one consumption point's products in a list under the title, one product
@@ -51,7 +52,7 @@ public:
     void MoveToTop();
     void MoveToEnd();
 
-    QTreeWidget* List() const { return m_list; }
+    QTreeView* List() const { return m_list; }
 
     // The menu of a product screen: its Next command and the sequence moves
     // (only with AllowProdChangeSeq "Y").
@@ -70,7 +71,7 @@ protected:
     virtual void SetUpScreen() = 0;
     // The row of a product; confirmed is true for the row of an entry just
     // stored (the counting screen shows the server's quantity only until then).
-    virtual void FillRow(QTreeWidgetItem* row, const CProduct& product, bool confirmed) const = 0;
+    virtual ProductRow RowOf(const CProduct& product, bool confirmed) const = 0;
     // Shows the current product (CurProductIndex) in the detail panel; the
     // base has checked that there is one. Display only: no record is written.
     virtual void ShowDetails(const CProduct& product) = 0;
@@ -119,7 +120,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     CColorLabel* m_title = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    ProductListModel* m_rows = nullptr;
     CColorLabel* m_description = nullptr;
     QLabel* m_sizeLabel = nullptr;
     CColorLabel* m_size = nullptr;

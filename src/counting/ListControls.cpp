@@ -23,15 +23,21 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     list->setRootIsDecorated(false);
     list->setColumnCount(int(names.size()));
     auto* header = new QTreeWidgetItem();
-    const int usable = list->contentsRect().width() - 13;
     for (int k = 0; k < names.size(); ++k) {
         header->setText(k, names[k]);
         const Qt::Alignment align = k < formats.size() ? formats[k] : Qt::Alignment(Qt::AlignLeft);
         header->setTextAlignment(k, align | Qt::AlignVCenter);
+    }
+    list->setHeaderItem(header);
+    SizeListColumns(list, names, fractions);
+}
+
+void SizeListColumns(QTreeView* list, const QStringList& names, const QList<double>& fractions) {
+    const int usable = list->contentsRect().width() - 13;
+    for (int k = 0; k < names.size(); ++k) {
         const double fraction = k < fractions.size() ? fractions[k] : 0.0;
         list->setColumnWidth(k, std::max(0, int(usable * fraction)));
     }
-    list->setHeaderItem(header);
     list->header()->setStretchLastSection(false);
     // A caption a translation words longer than its column's share ("Menge",
     // "Aantal") widens its column; the room comes from the first column,
@@ -50,15 +56,15 @@ void SetupListColumns(QTreeWidget* list, const QStringList& names, const QList<d
     list->setColumnWidth(0, std::max(first, 0));
 }
 
-void SetSpacedCaption(QTreeWidget* list, int column, const QString& left, const QString& right,
-                      int gap) {
+QString SpacedCaption(const QTreeView* list, int column, const QString& left,
+                      const QString& right, int gap) {
     const QHeaderView* head = list->header();
     const int room = list->columnWidth(column) - CaptionMargins(head);
     const QFontMetrics metrics(head->font());
     QString caption = left + QString(gap, u' ') + right;
     while (gap > 1 && metrics.horizontalAdvance(caption) > room)
         caption = left + QString(--gap, u' ') + right;
-    list->headerItem()->setText(column, caption);
+    return caption;
 }
 
 int HitTestVisibleRow(const QTreeWidget* list, const QPoint& globalPos) {

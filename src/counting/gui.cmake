@@ -15,6 +15,8 @@ list(APPEND MERVO_GUI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CountingUi.h
     ${CMAKE_CURRENT_LIST_DIR}/ListControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListControls.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProductListModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProductListModel.h
     ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProductSteps.h
     ${CMAKE_CURRENT_LIST_DIR}/RouteReview.cpp

@@ -114,7 +114,7 @@ TEST_F(AllocationTest, ChangedAllocationReopensInChangeMode) {
     Key(Qt::Key_Return);
     EXPECT_EQ(Cupboard()->GetProduct(0)->aq, 12);
     EXPECT_EQ(Cupboard()->GetProduct(0)->q, QStringLiteral("5"));
-    EXPECT_EQ(view->List()->topLevelItem(0)->text(1), QStringLiteral("12"));
+    EXPECT_EQ(Cell(view->List(), 0, 1), QStringLiteral("12"));
 
     // aq 12 against To Allocate 15 opens as it was left.
     ListStep(-1);
@@ -141,7 +141,7 @@ TEST_F(AllocationTest, RecountStoresWhatToAllocateShows) {
     ListStep(-1);
     Allocate("");
     EXPECT_EQ(Cupboard()->GetProduct(0)->aq, -1);
-    EXPECT_EQ(view->List()->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(Cell(view->List(), 0, 1), QString());
 }
 
 TEST_F(AllocationTest, RefusedAllocationKeepsTheStoredValue) {
@@ -185,7 +185,7 @@ TEST_F(AllocationTest, LoneMinusIsRefusedAsOnTheCountingScreen) {
     EXPECT_EQ(device.prompts().texts(), QStringList({QStringLiteral("Invalid data entered!")}));
     EXPECT_EQ(Cupboard()->GetProduct(0)->q, QString());
     EXPECT_EQ(Cupboard()->GetProduct(0)->aq, -1);
-    EXPECT_EQ(view->List()->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(Cell(view->List(), 0, 1), QString());
     EXPECT_EQ(doc->CurProductIndex, 0);
     EXPECT_FALSE(Cupboard()->IsChanged());
 
@@ -217,6 +217,11 @@ TEST_F(AllocationTest, SequenceMovesKeepTheAllocatedColumn) {
     ASSERT_NE(view, nullptr);
     Allocate("5");  // Bed sheet: 15
     ListStep(-1);
+    // Each move is one moved row, never the list filled again.
+    int moved = 0;
+    int reset = 0;
+    QObject::connect(view->List()->model(), &QAbstractItemModel::rowsMoved, [&] { ++moved; });
+    QObject::connect(view->List()->model(), &QAbstractItemModel::modelReset, [&] { ++reset; });
     frame->ExecuteCommand(Cmd::AllDown);
     EXPECT_EQ(Column(view->List(), 0),
               QStringList({QStringLiteral("Pillow case"), QString(), QStringLiteral("Bed sheet")}));
@@ -224,6 +229,9 @@ TEST_F(AllocationTest, SequenceMovesKeepTheAllocatedColumn) {
     EXPECT_EQ(doc->CurProductIndex, 2);
     frame->ExecuteCommand(Cmd::Up);
     EXPECT_EQ(Column(view->List(), 1), QStringList({QString(), QStringLiteral("15"), QString()}));
+    EXPECT_EQ(view->List()->currentIndex().row(), 1);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(reset, 0);
 }
 
 TEST_F(AllocationTest, FinishedCPPrintsItsTicketWhenPrintingIsAllowed) {

@@ -112,10 +112,17 @@ protected:
         Key(Qt::Key_Return);
     }
 
-    QStringList Column(const QTreeWidget* list, int column) const {
+    // A list's cells as its model gives them to the view.
+    static QString Cell(const QAbstractItemView* list, int row, int column) {
+        return list->model()->index(row, column).data().toString();
+    }
+    static QColor CellColour(const QAbstractItemView* list, int row, int column) {
+        return list->model()->index(row, column).data(Qt::ForegroundRole).value<QBrush>().color();
+    }
+    static int Rows(const QAbstractItemView* list) { return list->model()->rowCount(); }
+    static QStringList Column(const QAbstractItemView* list, int column) {
         QStringList out;
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            out << list->topLevelItem(r)->text(column);
+        for (int r = 0; r < Rows(list); ++r) out << Cell(list, r, column);
         return out;
     }
     // The texts of a shipped language, as the start screen loads them.
@@ -129,13 +136,13 @@ protected:
     }
     // The captions of the list's columns that do not fit their column, with
     // what they need; empty when all fit.
-    static QStringList ClippedHeaders(const QTreeWidget* list) {
+    static QStringList ClippedHeaders(const QTreeView* list) {
         const QHeaderView* head = list->header();
         const int margins = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head);
         const QFontMetrics metrics(head->font());
         QStringList clipped;
-        for (int k = 0; k < list->columnCount(); ++k) {
-            const QString text = list->headerItem()->text(k);
+        for (int k = 0; k < list->model()->columnCount(); ++k) {
+            const QString text = list->model()->headerData(k, Qt::Horizontal).toString();
             const int needed = metrics.horizontalAdvance(text) + margins;
             if (needed > head->sectionSize(k))
                 clipped << QStringLiteral("%1 (%2 > %3)").arg(text).arg(needed).arg(

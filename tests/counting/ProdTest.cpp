@@ -145,11 +145,11 @@ TEST_F(ProdTest, ServerQuantitiesPrefillAndLockFixedOrder) {
     doc->Props.BDE = Flag::Of(true);
     CProdView* prod = OpenProducts();
     EXPECT_EQ(Column(prod->List(), 1), QStringList({"8", "25", "6"}));
-    EXPECT_EQ(prod->List()->topLevelItem(0)->foreground(1).color(), QColor(255, 51, 51));
+    EXPECT_EQ(CellColour(prod->List(), 0, 1), QColor(255, 51, 51));
     EXPECT_EQ(prod->Entry()->text(), QStringLiteral("8"));
     Count("9");
-    EXPECT_EQ(prod->List()->topLevelItem(0)->text(1), QStringLiteral("9"));
-    EXPECT_NE(prod->List()->topLevelItem(0)->foreground(1).color(), QColor(255, 51, 51));
+    EXPECT_EQ(Cell(prod->List(), 0, 1), QStringLiteral("9"));
+    EXPECT_NE(CellColour(prod->List(), 0, 1), QColor(255, 51, 51));
     ListStep(+1);
     EXPECT_EQ(prod->Entry()->text(), QStringLiteral("6"));
     EXPECT_TRUE(prod->FixedOrderChecked());

@@ -22,7 +22,7 @@ TEST_F(CountingTest, DamagedOrMissingFilesNeverLoseStoredCounts) {
     device.prompts().clear();
     Key(Qt::Key_Return);
     ASSERT_NE(ProdView(), nullptr);
-    EXPECT_GT(ProdView()->List()->topLevelItemCount(), 0);
+    EXPECT_GT(Rows(ProdView()->List()), 0);
     EXPECT_EQ(device.read(QStringLiteral("\\Linen_XML\\3_1045_R7_3012_41.xml.damaged")), damaged);
     ASSERT_EQ(device.prompts().of(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(device.prompts()
@@ -41,7 +41,7 @@ TEST_F(CountingTest, ConsumptionPointWithoutProductsIsEmpty) {
     Key(Qt::Key_Down);  // "Empty shelf" has no product file
     Key(Qt::Key_Return);
     ASSERT_NE(ProdView(), nullptr);
-    EXPECT_EQ(ProdView()->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(ProdView()->List()), 0);
     Type("5");
     Key(Qt::Key_Return);
     ASSERT_NE(DeptView(), nullptr);
