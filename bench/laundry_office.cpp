@@ -1,11 +1,14 @@
 // The office pages over a long history: builds a laundry of N synthetic
 // customers with W weeks of counts (three deliveries a week, every product
 // counted), then times the uploads page (newest, an older page, filtered by
-// customer, by count date, by route) and the pick list of a day and route,
-// each rendered whole, with the process's peak memory before and after.
+// customer, by count date, by route), the pick list of a day and route, the
+// PAR advice of one customer and the devices page, each rendered whole,
+// with the process's peak memory before and after.
 //   bench_laundry_office [--customers 200] [--weeks 52] [--db FILE]
 #include "Db.h"
+#include "Devices.h"
 #include "OfficePages.h"
+#include "ParAdvice.h"
 #include "Schema.h"
 #include "Seed.h"
 
@@ -123,6 +126,16 @@ int main(int argc, char** argv) {
     Measure("uploads page, one route", page(route));
     Measure("pick list, one day and route",
             [&] { return laundry::RenderPickList(laundry::LoadPickList(db, "2025-06-18", "S1")); });
+    laundry::ParQuery par;
+    par.customer = customer.customer;
+    Measure("PAR advice, one customer, 91 days", [&] {
+        return laundry::RenderParAdvice(laundry::LoadParAdvice(db, par));
+    });
+    par.days = 365;
+    Measure("PAR advice, one customer, 365 days", [&] {
+        return laundry::RenderParAdvice(laundry::LoadParAdvice(db, par));
+    });
+    Measure("devices", [&] { return laundry::RenderDevices(laundry::LoadDevices(db)); });
     std::printf("peak memory: %ld KiB after building, %ld KiB after the pages\n", before,
                 PeakKiB());
     return 0;
