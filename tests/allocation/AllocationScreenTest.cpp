@@ -1,6 +1,7 @@
 #include "allocation/AllocationScreens.h"
 #include "allocation/CProdAllocateView.h"
 #include "counting/CountingFixture.h"
+#include "support/FakePrintSystem.h"
 
 #include <QPushButton>
 
@@ -250,9 +251,27 @@ TEST_F(AllocationTest, FinishedCPPrintsItsTicketWhenPrintingIsAllowed) {
     EXPECT_TRUE(device.prompts().of(QStringLiteral("message")).isEmpty());
 }
 
-TEST_F(AllocationTest, MissingPrinterIsToldOnceAndTheAllocationStaysStored) {
+// A printer that cannot be reached and a queue that refuses the job (the
+// print system's answer): told once, with the cause, and the allocation
+// stays stored.
+struct PrinterFailure {
+    const char* name;
+    TicketPrinterKind kind;
+    const char* caption;
+    const char* start;
+    const char* cause;
+};
+
+class PrinterFailureTest : public AllocationTest,
+                           public ::testing::WithParamInterface<PrinterFailure> {};
+
+TEST_P(PrinterFailureTest, IsToldOnceAndTheAllocationStaysStored) {
+    const PrinterFailure& c = GetParam();
+    FakePrintSystem system(QStringLiteral("alloc_off"));
+    system.Install();
+    system.refusal = QStringLiteral("Printer not accepting jobs. (server-error-not-accepting-jobs)");
     doc->Props.AllowPrint = Flag::Of(true);
-    doc->Props.TicketPrinter = TicketPrinterKind::EscPos;
+    doc->Props.TicketPrinter = c.kind;
     doc->Props.EscPosPort = QStringLiteral("/dev/mervo-no-such-printer");
     OpenAllocation();
     Allocate("5");
@@ -261,11 +280,25 @@ TEST_F(AllocationTest, MissingPrinterIsToldOnceAndTheAllocationStaysStored) {
     EXPECT_NE(DeptView(), nullptr);
     const auto messages = device.prompts().of(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].caption, QStringLiteral("Init Failed..."));
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Failed to init PrinterCE\n")));
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("/dev/mervo-no-such-printer")));
+    EXPECT_EQ(messages[0].caption, QString::fromLatin1(c.caption));
+    EXPECT_TRUE(messages[0].text.startsWith(QString::fromLatin1(c.start)))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QString::fromLatin1(c.cause)))
+        << messages[0].text.toStdString();
     EXPECT_TRUE(CupboardFile().contains(QStringLiteral("<dq>20</dq>\r\n\t\t<aq>15</aq>")));
+    EXPECT_TRUE(system.submitted.isEmpty());
 }
+
+const PrinterFailure kPrinterFailures[] = {
+    {"MissingThermalPrinter", TicketPrinterKind::EscPos, "Init Failed...",
+     "Failed to init PrinterCE\n", "/dev/mervo-no-such-printer"},
+    {"QueueRefusesTheJob", TicketPrinterKind::Printer, "Print",
+     "The allocation ticket was not printed.\n",
+     "refused the job: Printer not accepting jobs. (server-error-not-accepting-jobs)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Allocation, PrinterFailureTest, ::testing::ValuesIn(kPrinterFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AllocationTest, PrintCommandOnTheDepartmentScreenPrintsTheDoneLine) {
     doc->Props.AllowPrint = Flag::Of(true);
