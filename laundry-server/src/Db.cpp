@@ -266,6 +266,18 @@ void Db::BeginWrite() {
     Exec("BEGIN IMMEDIATE");
 }
 
+bool Db::IsBroken() {
+    if (!m_pg) {
+        return false;
+    }
+    // Reads what the server sent meanwhile without waiting: a server that
+    // ended the connection sent its reason, then closed it.
+    for (int i = 0; i < 2 && PQstatus(m_pg) == CONNECTION_OK; ++i) {
+        PQconsumeInput(m_pg);
+    }
+    return PQstatus(m_pg) == CONNECTION_BAD;
+}
+
 bool Db::InTransaction() const {
     if (m_pg) {
         return PQtransactionStatus(m_pg) != PQTRANS_IDLE;
@@ -282,7 +294,11 @@ void Db::Rollback() noexcept {
 }
 
 bool Db::HasTable(std::string_view name) {
-    Stmt stmt(*this, m_pg ? "SELECT 1 WHERE to_regclass(?) IS NOT NULL"
+    // On PostgreSQL the catalog as of this statement: a lookup by name
+    // (to_regclass) may answer from a cache that a table created meanwhile
+    // by another process, under the migrations' lock, has not reached yet.
+    Stmt stmt(*this, m_pg ? "SELECT 1 FROM pg_catalog.pg_tables "
+                            "WHERE schemaname = current_schema() AND tablename = ?"
                           : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     return stmt.Bind(1, name).Step();
 }

@@ -100,6 +100,10 @@ public:
     Db& operator=(const Db&) = delete;
 
     bool IsPostgres() const { return m_pg != nullptr; }
+    // The connection to PostgreSQL is lost (also found out while idle, when
+    // the server closed it) and will not come back; a new Db is needed.
+    // Never for SQLite.
+    bool IsBroken();
     void Exec(std::string_view sql);
     // Begins a transaction that sees one moment of the database throughout.
     void BeginSnapshot();

@@ -101,15 +101,28 @@ void Storage::CommitGroup(std::vector<Job>& group) {
 }
 
 bool Storage::TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>& failed) {
+    if (m_writerDb->IsBroken()) {
+        // The database server went away (restarted, or the network cut):
+        // a new connection, once it is back.
+        try {
+            m_writerDb = Open();
+        } catch (...) {
+            for (auto& f : failed) {
+                f = std::current_exception();
+            }
+            return true;
+        }
+    }
     Db& db = *m_writerDb;
-    // Every job gets this when the whole group has to go: it lost a race
-    // (worth another try) or the transaction could not be had at all.
+    // Every job gets this when the whole group has to go: it lost a race or
+    // its connection before it committed (worth another try), or the
+    // transaction could not be had at all.
     const auto failAll = [&](std::exception_ptr error) {
         db.Rollback();
         for (auto& f : failed) {
             f = error;
         }
-        return !Retryable(error);
+        return !Retryable(error) && !db.IsBroken();
     };
     try {
         db.BeginWrite();
@@ -125,7 +138,7 @@ bool Storage::TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>&
             group[i].run(db);
             db.Exec("RELEASE job");
         } catch (...) {
-            if (Retryable(std::current_exception())) {
+            if (Retryable(std::current_exception()) || db.IsBroken()) {
                 return failAll(std::current_exception());
             }
             failed[i] = std::current_exception();
@@ -147,8 +160,14 @@ bool Storage::TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>&
     try {
         db.Exec("COMMIT");
     } catch (...) {
+        // A connection lost during COMMIT leaves it unknown whether the
+        // group was stored: that is reported, never run again.
         if (Retryable(std::current_exception())) {
-            return failAll(std::current_exception());
+            db.Rollback();
+            for (auto& f : failed) {
+                f = std::current_exception();
+            }
+            return false;
         }
         db.Rollback();
         for (auto& f : failed) {
@@ -161,12 +180,19 @@ bool Storage::TryGroup(std::vector<Job>& group, std::vector<std::exception_ptr>&
 }
 
 Storage::Lease::Lease(Storage& s) : storage(s) {
-    {
-        std::lock_guard lock(storage.m_mutex);
-        if (!storage.m_idle.empty()) {
+    for (;;) {
+        {
+            std::lock_guard lock(storage.m_mutex);
+            if (storage.m_idle.empty()) {
+                break;
+            }
             db = std::move(storage.m_idle.back());
             storage.m_idle.pop_back();
         }
+        if (!db->IsBroken()) {
+            break;  // else PostgreSQL closed it while it was idle
+        }
+        db.reset();
     }
     if (!db) {
         db = storage.Open();
@@ -179,7 +205,7 @@ Storage::Lease::~Lease() {
         db->Rollback();
     }
     std::lock_guard lock(storage.m_mutex);
-    if (storage.m_idle.size() < storage.m_options.idleReaders) {
+    if (!db->IsBroken() && storage.m_idle.size() < storage.m_options.idleReaders) {
         storage.m_idle.push_back(std::move(db));
     }
 }

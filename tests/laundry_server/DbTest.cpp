@@ -1,7 +1,9 @@
 // The storage layer: what both engines must do alike for the code above it.
 #include "LaundryTestSupport.h"
+#include "Schema.h"
 
 #include <climits>
+#include <thread>
 
 namespace laundry::test {
 namespace {
@@ -48,6 +50,36 @@ TEST(DbTest, AWriteThatFailedIsNeverCommitted) {
     Stmt count(db, "SELECT count(*) FROM t");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.Int(0), 0);
+}
+
+// Several servers starting at once on a new database: each brings the schema
+// up to date, and the migrations run once.
+TEST(DbTest, ProgramsStartingAtOnceMigrateOnce) {
+    TempDir dir;
+    const std::string location = dir.Database("new.db");
+    { Db create(location, Db::Mode::Create); }
+    std::vector<std::string> errors(4);
+    std::vector<std::thread> starting;
+    for (auto& error : errors) {
+        starting.emplace_back([&] {
+            try {
+                Db db(location, Db::Mode::ReadWrite);
+                CreateSchema(db);
+            } catch (const DbError& e) {
+                error = e.message;
+            }
+        });
+    }
+    for (auto& t : starting) {
+        t.join();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>(4));
+    Db db(location, Db::Mode::ReadWrite);
+    EXPECT_EQ(DataRevision(db), 0);
+    Stmt tables(db, "SELECT count(*) FROM meta WHERE key = 'data_revision'");
+    ASSERT_TRUE(tables.Step());
+    EXPECT_EQ(tables.Int(0), 1);
+    CreateSchema(db);  // nothing left to do, no error
 }
 
 }  // namespace

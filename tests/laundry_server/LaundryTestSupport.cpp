@@ -53,8 +53,9 @@ std::string TempDir::Database(const std::string& name) {
         .Exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
     m_schemas.push_back(schema);
     const std::string base = server;
+    // Its connections carry its name, for a test to find them.
     return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
-           schema;
+           schema + "&application_name=" + schema;
 }
 
 RawClient::RawClient(int port, const char* from) {

@@ -256,6 +256,23 @@ TEST_F(UploadTest, TwoServersOnOneDatabaseKeepOneFirstCountPerDay) {
               0);
 }
 
+// PostgreSQL restarted, or the network between cut: the server's idle
+// connections are gone, and the next upload is stored on new ones.
+TEST_F(UploadTest, CutConnectionsToPostgresqlAreOpenedAgain) {
+    if (!TestPostgres()) {
+        GTEST_SKIP() << "a SQLite file has no connection to lose";
+    }
+    ASSERT_EQ(Send(HospitalCount()), 0);
+    OpenDb()->Exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE application_name = current_setting('application_name') "
+        "AND pid <> pg_backend_pid()");
+    UploadLines next = HospitalCount();
+    next.countDate = "20260305";
+    EXPECT_EQ(Send(next), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM uploads"), 2);
+}
+
 TEST_F(UploadTest, LockedDatabaseGivesAFaultForThatRequestOnly) {
     ServiceOptions options = DefaultOptions();
     options.busyTimeoutMs = 20;
