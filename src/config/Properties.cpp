@@ -7,6 +7,9 @@
 
 #include <QDebug>
 
+#include <type_traits>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -77,6 +80,7 @@ void Read(const QString& text, TicketPrinterKind* kind) {
 // A key's field: its spelling, how a text is read into it, and whether it
 // still holds what a text reads as.
 struct Field {
+    bool flag;
     QString (*spelled)(const CProperties&);
     void (*read)(const QString&, CProperties*);
     bool (*holds)(const CProperties&, const QString&);
@@ -84,7 +88,9 @@ struct Field {
 
 template <auto Member>
 constexpr Field FieldOf() {
-    return {[](const CProperties& p) { return Spelled(p.*Member); },
+    using Value = std::remove_cvref_t<decltype(std::declval<CProperties>().*Member)>;
+    return {std::is_same_v<Value, Flag>,
+            [](const CProperties& p) { return Spelled(p.*Member); },
             [](const QString& text, CProperties* p) { Read(text, &(p->*Member)); },
             [](const CProperties& p, const QString& text) {
                 auto value = p.*Member;
@@ -160,6 +166,10 @@ QString PropertyKey::Name() const {
 
 std::size_t PropertyKey::Index() const {
     return static_cast<std::size_t>(this - kKeys);
+}
+
+bool PropertyKey::IsFlag() const {
+    return kFields[Index()].flag;
 }
 
 QString PropertiesFilePath(const QString& modulePath) {

@@ -82,6 +82,7 @@ struct PropertyKey {
     const char16_t* prefix;  // the key followed by "="
     QString Name() const;    // the key alone
     std::size_t Index() const;  // its place in PropertyTexts
+    bool IsFlag() const;        // its setting is a Flag
 };
 // Every key, in file order.
 std::span<const PropertyKey> PropertyKeys();

@@ -47,20 +47,6 @@ QString OneOf(const QString& value, const QStringList& choices) {
     return {};
 }
 
-bool IsFlag(const QString& key) {
-    static const QStringList flags = {u"ShowNormStockLevel"_s,
-                                      u"ShowScreenKeyboard"_s,
-                                      u"AutomaticExport"_s,
-                                      u"Fixed"_s,
-                                      u"BDE"_s,
-                                      u"ScanCustomerID"_s,
-                                      u"AllowProdChangeSeq"_s,
-                                      u"ScanDepartmentID"_s,
-                                      u"AllowPrint"_s,
-                                      u"DebugModeActive"_s};
-    return flags.contains(key);
-}
-
 // The value as it is stored, or the reason it cannot be (in *problem).
 QString Checked(const QString& key, const QString& value, QString* problem) {
     // The file holds one byte per character, one line per key.
@@ -71,7 +57,16 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
             return {};
         }
     }
-    if (IsFlag(key)) {
+    if (key == u"UseHttps") {
+        // "N" is the default, which the file leaves out.
+        if (value.isEmpty())
+            return {};
+        const QString flag = OneOf(value, {u"Y"_s, u"N"_s});
+        if (flag.isEmpty())
+            *problem = u"Y or N"_s;
+        return flag == u"Y" ? flag : QString();
+    }
+    if (FindKey(key)->IsFlag()) {
         const QString flag = OneOf(value, {u"Y"_s, u"N"_s});
         if (flag.isEmpty())
             *problem = u"Y or N"_s;
@@ -147,15 +142,6 @@ QString Checked(const QString& key, const QString& value, QString* problem) {
             return {};
         }
         return QString::number(dpi);
-    }
-    if (key == u"UseHttps") {
-        // "N" is the default, which the file leaves out.
-        if (value.isEmpty())
-            return {};
-        const QString flag = OneOf(value, {u"Y"_s, u"N"_s});
-        if (flag.isEmpty())
-            *problem = u"Y or N"_s;
-        return flag == u"Y" ? flag : QString();
     }
     if (key == u"CaFile") {
         *problem = CaFileProblem(value);
