@@ -923,7 +923,8 @@ struct Service::Impl {
                     ShownLocation(options.dbPath) + " is read-only: uploads could not be stored";
             } else if (e.IsBusy()) {
                 *error = ShownLocation(options.dbPath) + " is locked by another program";
-            } else if (e.message.find("no such table") != std::string::npos) {
+            } else if (e.message.find("no such table") != std::string::npos ||
+                       e.state == "42P01") {  // PostgreSQL's undefined_table
                 *error = ShownLocation(options.dbPath) +
                          " is not a laundry database; make one with init";
             } else {

@@ -102,7 +102,7 @@ TEST_F(BadInputTest, DatabaseThatCannotServeIsAClearErrorAtStart) {
         std::string path;
         const char* message;
     };
-    const std::string empty = dir.File("empty.db");
+    const std::string empty = dir.Database("empty.db");
     { Db create(empty, Db::Mode::Create); }
     const Case cases[] = {
         {"missing", dir.File("missing.db"), "cannot open"},
