@@ -35,23 +35,29 @@ void RecordDeviceEvent(Db& db, const DeviceEvent& event) {
     }
     using Kind = DeviceEvent::Kind;
     const auto when = [&](Kind kind) { return event.kind == kind ? event.at : std::string(); };
-    // Only the columns of this kind of event change; an empty value keeps
-    // what the row held.
+    // Only the columns of this kind of event change, and only forward in
+    // time: a note made once an answer has gone out can reach the writer
+    // after a later request's own note. An empty time is older than any.
     Stmt upsert(db,
                 "INSERT INTO pda_activity(plant_code, pda_code, contact_at, contact, import_at, "
                 "export_at, export_upload, failure_at, failure) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) "
                 "ON CONFLICT(plant_code, pda_code) DO UPDATE SET "
-                "contact_at = excluded.contact_at, contact = excluded.contact, "
-                "import_at = CASE WHEN excluded.import_at = '' THEN pda_activity.import_at "
-                "ELSE excluded.import_at END, "
-                "export_at = CASE WHEN excluded.export_at = '' THEN pda_activity.export_at "
-                "ELSE excluded.export_at END, "
-                "export_upload = CASE WHEN excluded.export_at = '' THEN pda_activity.export_upload "
-                "ELSE excluded.export_upload END, "
-                "failure_at = CASE WHEN excluded.failure_at = '' THEN pda_activity.failure_at "
-                "ELSE excluded.failure_at END, "
-                "failure = CASE WHEN excluded.failure_at = '' THEN pda_activity.failure "
-                "ELSE excluded.failure END");
+                "contact_at = CASE WHEN excluded.contact_at >= pda_activity.contact_at "
+                "THEN excluded.contact_at ELSE pda_activity.contact_at END, "
+                "contact = CASE WHEN excluded.contact_at >= pda_activity.contact_at "
+                "THEN excluded.contact ELSE pda_activity.contact END, "
+                "import_at = CASE WHEN excluded.import_at >= pda_activity.import_at "
+                "THEN excluded.import_at ELSE pda_activity.import_at END, "
+                "export_at = CASE WHEN excluded.export_at >= pda_activity.export_at "
+                "THEN excluded.export_at ELSE pda_activity.export_at END, "
+                "export_upload = CASE WHEN excluded.export_at <> '' AND "
+                "excluded.export_at >= pda_activity.export_at "
+                "THEN excluded.export_upload ELSE pda_activity.export_upload END, "
+                "failure = CASE WHEN excluded.failure_at <> '' AND "
+                "excluded.failure_at >= pda_activity.failure_at "
+                "THEN excluded.failure ELSE pda_activity.failure END, "
+                "failure_at = CASE WHEN excluded.failure_at >= pda_activity.failure_at "
+                "THEN excluded.failure_at ELSE pda_activity.failure_at END");
     upsert.Bind(1, plant).Bind(2, pda).Bind(3, event.at).Bind(4, event.operation);
     upsert.Bind(5, when(Kind::Import)).Bind(6, when(Kind::Export));
     upsert.Bind(7, event.kind == Kind::Export ? event.upload : std::int64_t{0});

@@ -34,6 +34,9 @@ TEST_F(DevicesTest, EachPdaKeepsItsLastContactImportExportAndFailure) {
     }
     EXPECT_EQ(ResultOf(Post("OrvikServerConnect", HandshakeRequest()).body), 0);
     EXPECT_EQ(Post("mervoTransferFixedInfo5", DownloadRequest("NSL", "HH01")).status, 200);
+    // A download is noted once its answer has gone out, possibly after the
+    // next request's note within the same second; a restart waits for it.
+    Restart(DefaultOptions());
     EXPECT_EQ(ResultOf(Post("mervoTransferCounts5", UploadRequest(HospitalCount())).body), 0);
     UploadLines wrong = HospitalCount();
     wrong.depts[0].cps[0].prds[0].i = 999;  // not on the CP's shelf
@@ -41,6 +44,7 @@ TEST_F(DevicesTest, EachPdaKeepsItsLastContactImportExportAndFailure) {
     // The dispatch scanner is no handheld; XX99 and a wrong plant are no PDA.
     EXPECT_EQ(Post("mervoTransferFixedInfo5", DownloadRequest("NSL", "SC02")).status, 200);
     EXPECT_EQ(Post("mervoTransferFixedInfo5", DownloadRequest("NSL", "XX99")).status, 200);
+    Restart(DefaultOptions());
     EXPECT_EQ(Post("mervoTransferFixedInfo5", DownloadRequest("NSX", "HH01")).status, 200);
     // Stopping waits for every connection: all answers have been noted.
     service->Stop();
@@ -95,6 +99,26 @@ TEST(DeviceText, CodesFromClientsAreCutAndKeptPrintable) {
     EXPECT_EQ(list.unknown.failureAt, "2026-03-04T10:30:00Z");
     EXPECT_EQ(list.unknown.failure,
               "plant \"NSL\", PDA \"??" + longCode.substr(0, 38) + "...\": refused");
+}
+
+TEST(DeviceText, ANoteThatArrivesLateNeverHidesANewerOne) {
+    TempDir dir;
+    Db db(dir.Database("laundry.db"), Db::Mode::Create);
+    SeedDemo(db);
+    using Kind = DeviceEvent::Kind;
+    RecordDeviceEvent(db, {Kind::Export, "NSL", "HH01", "2026-03-04T10:31:00Z", "upload", "", 7});
+    RecordDeviceEvent(db, {Kind::Failure, "NSL", "HH01", "2026-03-04T10:32:00Z", "upload", "5", 0});
+    // Notes of earlier requests, written last.
+    RecordDeviceEvent(db, {Kind::Import, "NSL", "HH01", "2026-03-04T10:30:00Z", "download", "", 0});
+    RecordDeviceEvent(db, {Kind::Failure, "NSL", "HH01", "2026-03-04T10:29:00Z", "download", "1", 0});
+    const DeviceRow row = LoadDevices(db).devices.front();
+    ASSERT_EQ(row.pda, "HH01");
+    EXPECT_EQ(row.contactAt, "2026-03-04T10:32:00Z");
+    EXPECT_EQ(row.contact, "upload");
+    EXPECT_EQ(row.importAt, "2026-03-04T10:30:00Z");  // its own column still moves forward
+    EXPECT_EQ(row.exportUpload, 7);
+    EXPECT_EQ(row.failureAt, "2026-03-04T10:32:00Z");
+    EXPECT_EQ(row.failure, "5");
 }
 
 }  // namespace
