@@ -388,9 +388,22 @@ bool Stmt::Step() {
                 values.push_back(p.value ? p.value->c_str() : nullptr);
                 types.push_back(p.integer ? kInt8Oid : 0);
             }
+            // Prepared once per connection, on its first use (with the
+            // types of its first values), as on SQLite.
+            auto prepared = m_db.m_prepared.find(m_sql);
+            if (prepared == m_db.m_prepared.end()) {
+                const std::string name = "s" + std::to_string(m_db.m_prepared.size());
+                PGresult* made = PQprepare(m_db.m_pg, name.c_str(), m_sql.c_str(),
+                                           static_cast<int>(types.size()), types.data());
+                if (PQresultStatus(made) != PGRES_COMMAND_OK) {
+                    m_db.FailPg(made, "prepare");
+                }
+                PQclear(made);
+                prepared = m_db.m_prepared.emplace(m_sql, name).first;
+            }
             PGresult* result =
-                PQexecParams(m_db.m_pg, m_sql.c_str(), static_cast<int>(values.size()),
-                             types.data(), values.data(), nullptr, nullptr, 0);
+                PQexecPrepared(m_db.m_pg, prepared->second.c_str(), static_cast<int>(values.size()),
+                               values.data(), nullptr, nullptr, 0);
             const ExecStatusType status = PQresultStatus(result);
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
                 m_db.FailPg(result, "step");

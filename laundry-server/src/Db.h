@@ -39,9 +39,10 @@ class Db;
 // A prepared statement; binds count from 1, columns from 0. Placeholders are
 // ? or ?N in either engine. SQLite statements are kept by their connection
 // when done and handed out again for the same text: a connection kept open
-// for many requests prepares each text once. On PostgreSQL the statement is
-// sent with its values at the first Step and its rows are read from the
-// answer.
+// for many requests prepares each text once, on PostgreSQL too (there at its
+// first Step, with the types of its first values: integers as bigint, text
+// for the server to read as its column needs). On PostgreSQL the values go
+// with the first Step and the rows are read from the answer.
 class Stmt {
 public:
     Stmt(Db& db, std::string_view sql);
@@ -127,6 +128,7 @@ private:
     sqlite3* m_db = nullptr;
     pg_conn* m_pg = nullptr;
     std::map<std::string, std::vector<sqlite3_stmt*>, std::less<>> m_idle;
+    std::map<std::string, std::string, std::less<>> m_prepared;  // PostgreSQL: text -> name
 };
 
 // A write transaction (see BeginWrite), rolled back when not committed.
