@@ -224,9 +224,8 @@ bool CProdAllocateView::StoreEntry(int index) {
     } else if (!count.isEmpty()) {
         allocated = std::max(product->dq - EntryNumberValue(count), 0.0);
     }
-    StoreEntered(index, count, allocated, false);
     // Everything on this screen is counted, whatever kind the server sent.
-    CurrentCP()->GetProduct(index)->o = QStringLiteral("N");
+    StoreEntered(index, count, allocated, false, true);
     return true;
 }
 

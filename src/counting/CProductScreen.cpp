@@ -189,10 +189,10 @@ void CProductScreen::UpdateMoveButtons() {
 }
 
 void CProductScreen::StoreEntered(int index, const QString& count, double allocated,
-                                  bool fixedOrder) {
+                                  bool fixedOrder, bool asCountItem) {
     if (!m_cp || !m_cp->GetProduct(index))
         return;
-    m_cp->StoreEntry(index, count, allocated, fixedOrder);
+    m_cp->StoreEntry(index, count, allocated, fixedOrder, asCountItem);
     GetDocument()->CustData().SetModified(true);
 }
 

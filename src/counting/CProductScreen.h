@@ -102,7 +102,8 @@ protected:
     // (normalised; empty: not counted), the quantity allocated for it (-1:
     // none) and the order choice go into the product, and the CP and the
     // customer data are marked changed.
-    void StoreEntered(int index, const QString& count, double allocated, bool fixedOrder);
+    void StoreEntered(int index, const QString& count, double allocated, bool fixedOrder,
+                      bool asCountItem = false);
     // The current product, or null.
     CProduct* CurrentProduct() const;
     CCP* CurrentCP() const { return m_cp; }

@@ -61,13 +61,16 @@ void CCP::SetFixedOrder(int index, bool fixed) {
         p->x = fixed ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-void CCP::StoreEntry(int index, const QString& count, double allocated, bool fixedOrder) {
+void CCP::StoreEntry(int index, const QString& count, double allocated, bool fixedOrder,
+                     bool asCountItem) {
     CProduct* p = GetProduct(index);
     if (!p)
         return;
     p->q = count;
     p->aq = allocated;
     SetFixedOrder(index, fixedOrder);
+    if (asCountItem)
+        p->o = QStringLiteral("N");
     m_changed = true;
 }
 

@@ -42,8 +42,10 @@ public:
     void SetFixedOrder(int index, bool fixed);
     // What the user entered for a product: the count text (normalised;
     // empty: not counted), the quantity allocated for it (-1: none) and the
-    // order choice. The CP is marked changed. The one way an entry is stored.
-    void StoreEntry(int index, const QString& count, double allocated, bool fixedOrder);
+    // order choice; asCountItem makes the product a count item whatever the
+    // server sent. The CP is marked changed. The one way an entry is stored.
+    void StoreEntry(int index, const QString& count, double allocated, bool fixedOrder,
+                    bool asCountItem = false);
 
     // Reordering; out-of-range positions change nothing. Moved products are
     // flagged and renumbered.

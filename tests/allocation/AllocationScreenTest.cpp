@@ -95,6 +95,8 @@ TEST_F(AllocationTest, NextStoresTheAllocationAndTheListAndFilesShowIt) {
     EXPECT_TRUE(
         file.contains(QStringLiteral("<q></q>\r\n\t\t<x>N</x>\r\n\t\t<dq>6</dq>\r\n\t\t"
                                      "<aq>-1</aq>")));
+    // The server sent the last one as an order item; here everything is counted.
+    EXPECT_TRUE(file.contains(QStringLiteral("<f>Folded</f>\r\n\t\t<o>N</o>\r\n\t\t<n>0</n>")));
 }
 
 TEST_F(AllocationTest, ChangedAllocationReopensInChangeMode) {
