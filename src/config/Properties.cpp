@@ -61,12 +61,12 @@ void Read(const QString& text, OrderConfirmation* confirmation) {
 // PDF is what an empty value means, so it is not written.
 QString Spelled(TicketPrinterKind kind) {
     switch (kind) {
-    case TicketPrinterKind::Printer:
-        return u"Printer"_s;
-    case TicketPrinterKind::EscPos:
-        return u"EscPos"_s;
-    case TicketPrinterKind::Pdf:
-        break;
+        case TicketPrinterKind::Printer:
+            return u"Printer"_s;
+        case TicketPrinterKind::EscPos:
+            return u"EscPos"_s;
+        case TicketPrinterKind::Pdf:
+            break;
     }
     return {};
 }
@@ -89,8 +89,7 @@ struct Field {
 template <auto Member>
 constexpr Field FieldOf() {
     using Value = std::remove_cvref_t<decltype(std::declval<CProperties>().*Member)>;
-    return {std::is_same_v<Value, Flag>,
-            [](const CProperties& p) { return Spelled(p.*Member); },
+    return {std::is_same_v<Value, Flag>, [](const CProperties& p) { return Spelled(p.*Member); },
             [](const QString& text, CProperties* p) { Read(text, &(p->*Member)); },
             [](const CProperties& p, const QString& text) {
                 auto value = p.*Member;
@@ -101,29 +100,57 @@ constexpr Field FieldOf() {
 
 // File order; a line is the prefix, the value and a line feed.
 const PropertyKey kKeys[] = {
-    {u"Storagelocation="}, {u"Language="},         {u"ShowNormStockLevel="},
-    {u"ShowScreenKeyboard="}, {u"PlantCode="},     {u"PDA="},
-    {u"HostIP="},          {u"PortNumber="},       {u"AutomaticExport="},
-    {u"ConfirmOrders="},   {u"Fixed="},            {u"BDE="},
-    {u"WarPath="},         {u"ScanCustomerID="},   {u"AllowProdChangeSeq="},
-    {u"ScanDepartmentID="}, {u"AllowPrint="},      {u"DebugModeActive="},
-    {u"TicketPrinter="},   {u"PrinterName="},      {u"EscPosPort="},
-    {u"EscPosDpi="},       {u"UseHttps="},         {u"CaFile="},
+    {u"Storagelocation="},
+    {u"Language="},
+    {u"ShowNormStockLevel="},
+    {u"ShowScreenKeyboard="},
+    {u"PlantCode="},
+    {u"PDA="},
+    {u"HostIP="},
+    {u"PortNumber="},
+    {u"AutomaticExport="},
+    {u"ConfirmOrders="},
+    {u"Fixed="},
+    {u"BDE="},
+    {u"WarPath="},
+    {u"ScanCustomerID="},
+    {u"AllowProdChangeSeq="},
+    {u"ScanDepartmentID="},
+    {u"AllowPrint="},
+    {u"DebugModeActive="},
+    {u"TicketPrinter="},
+    {u"PrinterName="},
+    {u"EscPosPort="},
+    {u"EscPosDpi="},
+    {u"UseHttps="},
+    {u"CaFile="},
 };
 // The fields of the keys, in the same order.
 const Field kFields[] = {
-    FieldOf<&CProperties::Storagelocation>(),    FieldOf<&CProperties::Language>(),
-    FieldOf<&CProperties::ShowNormStockLevel>(), FieldOf<&CProperties::ShowScreenKeyboard>(),
-    FieldOf<&CProperties::PlantCode>(),          FieldOf<&CProperties::PDA>(),
-    FieldOf<&CProperties::HostIP>(),             FieldOf<&CProperties::PortNumber>(),
-    FieldOf<&CProperties::AutomaticExport>(),    FieldOf<&CProperties::ConfirmOrders>(),
-    FieldOf<&CProperties::Fixed>(),              FieldOf<&CProperties::BDE>(),
-    FieldOf<&CProperties::WarPath>(),            FieldOf<&CProperties::ScanCustomerID>(),
-    FieldOf<&CProperties::AllowProdChangeSeq>(), FieldOf<&CProperties::ScanDepartmentID>(),
-    FieldOf<&CProperties::AllowPrint>(),         FieldOf<&CProperties::DebugModeActive>(),
-    FieldOf<&CProperties::TicketPrinter>(),      FieldOf<&CProperties::PrinterName>(),
-    FieldOf<&CProperties::EscPosPort>(),         FieldOf<&CProperties::EscPosDpi>(),
-    FieldOf<&CProperties::UseHttps>(),           FieldOf<&CProperties::CaFile>(),
+    FieldOf<&CProperties::Storagelocation>(),
+    FieldOf<&CProperties::Language>(),
+    FieldOf<&CProperties::ShowNormStockLevel>(),
+    FieldOf<&CProperties::ShowScreenKeyboard>(),
+    FieldOf<&CProperties::PlantCode>(),
+    FieldOf<&CProperties::PDA>(),
+    FieldOf<&CProperties::HostIP>(),
+    FieldOf<&CProperties::PortNumber>(),
+    FieldOf<&CProperties::AutomaticExport>(),
+    FieldOf<&CProperties::ConfirmOrders>(),
+    FieldOf<&CProperties::Fixed>(),
+    FieldOf<&CProperties::BDE>(),
+    FieldOf<&CProperties::WarPath>(),
+    FieldOf<&CProperties::ScanCustomerID>(),
+    FieldOf<&CProperties::AllowProdChangeSeq>(),
+    FieldOf<&CProperties::ScanDepartmentID>(),
+    FieldOf<&CProperties::AllowPrint>(),
+    FieldOf<&CProperties::DebugModeActive>(),
+    FieldOf<&CProperties::TicketPrinter>(),
+    FieldOf<&CProperties::PrinterName>(),
+    FieldOf<&CProperties::EscPosPort>(),
+    FieldOf<&CProperties::EscPosDpi>(),
+    FieldOf<&CProperties::UseHttps>(),
+    FieldOf<&CProperties::CaFile>(),
 };
 static_assert(std::size(kKeys) == kPropertyCount && std::size(kFields) == kPropertyCount);
 
@@ -140,9 +167,8 @@ const std::size_t kConfirmOrders = IndexOf(u"ConfirmOrders=");
 
 // What a missing or empty value becomes when the file is read.
 const std::pair<const char16_t*, const char16_t*> kDefaults[] = {
-    {u"Language=", u"English"},      {u"ShowNormStockLevel=", u"Y"},
-    {u"ShowScreenKeyboard=", u"Y"},  {u"Fixed=", u"N"},
-    {u"AutomaticExport=", u"N"},     {u"ConfirmOrders=", u"A"},
+    {u"Language=", u"English"}, {u"ShowNormStockLevel=", u"Y"}, {u"ShowScreenKeyboard=", u"Y"},
+    {u"Fixed=", u"N"},          {u"AutomaticExport=", u"N"},    {u"ConfirmOrders=", u"A"},
 };
 
 // In the file "\" stands for main memory, which the program holds as empty.
@@ -204,8 +230,7 @@ QString GetPropertyValue(const QString& text, const QString& prefix) {
 
 CProperties PropertiesFromTexts(const PropertyTexts& texts) {
     CProperties values;
-    for (std::size_t i = 0; i < kPropertyCount; ++i)
-        kFields[i].read(texts[i], &values);
+    for (std::size_t i = 0; i < kPropertyCount; ++i) kFields[i].read(texts[i], &values);
     values.fileTexts = texts;
     return values;
 }
@@ -272,9 +297,9 @@ CProperties NewDeviceProperties() {
     defaults.ShowScreenKeyboard = Flag::Of(true);
     defaults.AutomaticExport = Flag::Of(false);
     defaults.ConfirmOrders = OrderConfirmation::Ask;
-    for (Flag* off : {&defaults.Fixed, &defaults.BDE, &defaults.ScanCustomerID,
-                      &defaults.AllowProdChangeSeq, &defaults.ScanDepartmentID,
-                      &defaults.AllowPrint, &defaults.DebugModeActive})
+    for (Flag* off :
+         {&defaults.Fixed, &defaults.BDE, &defaults.ScanCustomerID, &defaults.AllowProdChangeSeq,
+          &defaults.ScanDepartmentID, &defaults.AllowPrint, &defaults.DebugModeActive})
         *off = Flag::Of(false);
     return defaults;
 }

@@ -79,8 +79,8 @@ struct CProperties {
 
 // A key of the file.
 struct PropertyKey {
-    const char16_t* prefix;  // the key followed by "="
-    QString Name() const;    // the key alone
+    const char16_t* prefix;     // the key followed by "="
+    QString Name() const;       // the key alone
     std::size_t Index() const;  // its place in PropertyTexts
     bool IsFlag() const;        // its setting is a Flag
 };

@@ -321,6 +321,5 @@ QList<CCommandEntry> CProductScreen::MenuEntries(std::uint32_t nextCommand) {
 
 bool CProductScreen::OffersMove(const CMervoDoc& doc, std::uint32_t command) {
     ProductSteps::Move move;
-    return !ProductSteps::MoveOfCommand(command, &move) ||
-           doc.Props.AllowProdChangeSeq.IsOn();
+    return !ProductSteps::MoveOfCommand(command, &move) || doc.Props.AllowProdChangeSeq.IsOn();
 }

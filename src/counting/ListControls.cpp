@@ -56,8 +56,8 @@ void SizeListColumns(QTreeView* list, const QStringList& names, const QList<doub
     list->setColumnWidth(0, std::max(first, 0));
 }
 
-QString SpacedCaption(const QTreeView* list, int column, const QString& left,
-                      const QString& right, int gap) {
+QString SpacedCaption(const QTreeView* list, int column, const QString& left, const QString& right,
+                      int gap) {
     const QHeaderView* head = list->header();
     const int room = list->columnWidth(column) - CaptionMargins(head);
     const QFontMetrics metrics(head->font());

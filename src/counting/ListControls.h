@@ -23,8 +23,8 @@ void SizeListColumns(QTreeView* list, const QStringList& names, const QList<doub
 // A caption of column k of the list: left and right apart by at most gap
 // blanks, fewer when the column is too narrow for them (at least one), so
 // that the right text stays whole.
-QString SpacedCaption(const QTreeView* list, int column, const QString& left,
-                      const QString& right, int gap);
+QString SpacedCaption(const QTreeView* list, int column, const QString& left, const QString& right,
+                      int gap);
 
 // Index of the first row of the visible page whose rectangle contains the
 // global position (where the last mouse message happened); -1 when none.

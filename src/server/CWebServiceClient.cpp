@@ -108,10 +108,9 @@ bool CWebServiceClient::IsFault(const QString& answer, const QString& storageLoc
     return true;
 }
 
-bool CWebServiceClient::Connect(const QString& host, int port,
-                                const QString& webServicePath, const QString& namespaceUri,
-                                const QString& namespacePrefix, bool isImport,
-                                const QString& storageLocation) {
+bool CWebServiceClient::Connect(const QString& host, int port, const QString& webServicePath,
+                                const QString& namespaceUri, const QString& namespacePrefix,
+                                bool isImport, const QString& storageLocation) {
     m_transport.SetPort(80);
     if (EnsureDataConnection() == 0)
         Status(u"Data call is established"_s, isImport);
@@ -125,8 +124,7 @@ bool CWebServiceClient::Connect(const QString& host, int port,
     const QString path = webServicePath.isEmpty() ? u"webservice2"_s : webServicePath;
     const QString scheme = m_transport.GetTls().https ? u"https://"_s : u"http://"_s;
     const QString portText = QString::number(port);
-    const QString url =
-        scheme + host + u':' + portText + u'/' + path + u"/OrvikWebService2?WSDL"_s;
+    const QString url = scheme + host + u':' + portText + u'/' + path + u"/OrvikWebService2?WSDL"_s;
     Status(ServerText(m_language, 84) + u'\n' + ServerText(m_language, 82) + u": "_s + host +
                u'\n' + ServerText(m_language, 83) + u": "_s + portText,
            isImport);

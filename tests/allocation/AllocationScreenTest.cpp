@@ -271,7 +271,8 @@ TEST_P(PrinterFailureTest, IsToldOnceAndTheAllocationStaysStored) {
     const PrinterFailure& c = GetParam();
     FakePrintSystem system(QStringLiteral("alloc_off"));
     system.Install();
-    system.refusal = QStringLiteral("Printer not accepting jobs. (server-error-not-accepting-jobs)");
+    system.refusal =
+        QStringLiteral("Printer not accepting jobs. (server-error-not-accepting-jobs)");
     doc->Props.AllowPrint = Flag::Of(true);
     doc->Props.TicketPrinter = c.kind;
     doc->Props.EscPosPort = QStringLiteral("/dev/mervo-no-such-printer");

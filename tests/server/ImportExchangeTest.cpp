@@ -133,9 +133,7 @@ const ImportFault kImportFaults[] = {
      "available!",
      false},
     {"Refused",
-     [](TestSoapServer&, CProperties& p) {
-         p.PortNumber = TestSoapServer::closedPort();
-     },
+     [](TestSoapServer&, CProperties& p) { p.PortNumber = TestSoapServer::closedPort(); },
      "Error internet connection|12029: Attempt to connect to the server failed.", false},
     {"ProbeAnswersHtml",
      [](TestSoapServer& s, CProperties&) {
