@@ -232,7 +232,9 @@ Transport SeeTransport(const std::string& peer, const std::string& forwardedProt
         t.client = std::string(last);
     }
     t.tls = EqualNoCase(Trim(forwardedProto), "https");
-    t.local = local.Contains(t.client);
+    // A proxy that does not name its client forwarded someone unknown: not
+    // this machine, even when the proxy runs on it.
+    t.local = !last.empty() && local.Contains(t.client);
     return t;
 }
 

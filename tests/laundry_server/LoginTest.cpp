@@ -336,7 +336,8 @@ TEST(LoginPartsTest, RequestPartsAreReadStrictly) {
         {"::1", "", "", "::1", false, true},
         {"10.0.0.9", "https", "127.0.0.1", "10.0.0.9", false, false},  // believed from proxies only
         {"10.0.0.2", "HTTPS", "1.2.3.4, 10.1.1.1", "10.1.1.1", true, false},
-        {"127.0.0.1", "https", "", "127.0.0.1", true, true},
+        {"127.0.0.1", "https", "", "127.0.0.1", true, false},
+        {"127.0.0.1", "http", "", "127.0.0.1", false, false},  // a proxy that names no client
         {"127.0.0.1", "http", "10.1.1.1", "10.1.1.1", false, false},
     };
     for (const auto& t : transports) {
