@@ -180,7 +180,12 @@ struct Service::Impl {
         if (host.empty()) {
             host = options.host + ":" + std::to_string(port);
         }
-        return "http://" + host + EndpointPath() + "?WSDL";
+        // Behind the TLS front the address a client must use is https.
+        const bool tls = SeeTransport(PeerAddress(connection), Header(connection, "X-Forwarded-Proto"),
+                                      Header(connection, "X-Forwarded-For"),
+                                      options.localAddresses, options.trustedProxies)
+                             .tls;
+        return (tls ? "https://" : "http://") + host + EndpointPath() + "?WSDL";
     }
 
     // Refuses a request whose body is not read to its end: the connection

@@ -130,8 +130,15 @@ TEST_F(LoginTest, EveryOfficeRouteRefusesAStrangerAndServesALoggedInUser) {
         EXPECT_EQ(Send(r.method, r.path, {cookie, origin}).status, r.withLogin) << r.path;
         EXPECT_EQ(Send(r.method, r.path, {basic}).status, r.withLogin) << r.path;
     }
-    // The handhelds' endpoint asks for no login.
-    EXPECT_EQ(Send("GET", service->EndpointPath()).status, 200);
+    // The handhelds' endpoint asks for no login; behind the TLS front its
+    // description names the https address.
+    const RawAnswer wsdl = Send("GET", service->EndpointPath());
+    EXPECT_EQ(wsdl.status, 200);
+    EXPECT_TRUE(wsdl.Has("location=\"http://" + Host())) << wsdl.body;
+    const RawAnswer fronted =
+        Send("GET", service->EndpointPath(),
+             {"X-Forwarded-Proto: https", "X-Forwarded-For: 192.0.2.7"});
+    EXPECT_TRUE(fronted.Has("location=\"https://" + Host())) << fronted.body;
     EXPECT_NE(log.str().find("no login from 127.0.0.1"), std::string::npos) << log.str();
 }
 
