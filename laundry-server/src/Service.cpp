@@ -175,16 +175,12 @@ struct Service::Impl {
                    MillisecondsSince(start));
     }
 
-    std::string EndpointUrl(MHD_Connection* connection) const {
+    // tls: the request came through the TLS front, so clients must use https.
+    std::string EndpointUrl(MHD_Connection* connection, bool tls) const {
         std::string host = Header(connection, "Host");
         if (host.empty()) {
             host = options.host + ":" + std::to_string(port);
         }
-        // Behind the TLS front the address a client must use is https.
-        const bool tls = SeeTransport(PeerAddress(connection), Header(connection, "X-Forwarded-Proto"),
-                                      Header(connection, "X-Forwarded-For"),
-                                      options.localAddresses, options.trustedProxies)
-                             .tls;
         return (tls ? "https://" : "http://") + host + EndpointPath() + "?WSDL";
     }
 
@@ -201,6 +197,9 @@ struct Service::Impl {
 
     MHD_Result Begin(MHD_Connection* connection, Request& request, std::string_view method,
                      std::string_view url) {
+        request.transport = SeeTransport(PeerAddress(connection), Header(connection, "X-Forwarded-Proto"),
+                                         Header(connection, "X-Forwarded-For"),
+                                         options.localAddresses, options.trustedProxies);
         if (url == EndpointPath() && !options.handheldAllow.Empty() &&
             !options.handheldAllow.Contains(PeerAddress(connection))) {
             return Refuse(connection, request, 403, "address not allowed for handhelds");
@@ -221,16 +220,13 @@ struct Service::Impl {
             }
             return MHD_YES;
         }
-        request.transport = SeeTransport(PeerAddress(connection), Header(connection, "X-Forwarded-Proto"),
-                                         Header(connection, "X-Forwarded-For"),
-                                         options.localAddresses, options.trustedProxies);
         if (method == "POST" && url == "/login") {
             request.login = true;
             return MHD_YES;
         }
         request.answered = true;
         if ((method == "GET" || method == "HEAD") && url == EndpointPath()) {
-            const std::string text = ServiceDescription(EndpointUrl(connection));
+            const std::string text = ServiceDescription(EndpointUrl(connection, request.transport.tls));
             Log("wsdl", "", "", "0", "", 0, text.size(), request.start);
             return QueueText(connection, 200, text, kXml);
         }
@@ -753,7 +749,7 @@ struct Service::Impl {
             return LoginPost(connection, request);
         }
         SoapAnswer answer = soap->Handle(Unquote(Header(connection, "SOAPAction")), request.body,
-                                         EndpointUrl(connection));
+                                         EndpointUrl(connection, request.transport.tls));
         if (answer.status == "1" || answer.status == "2") {
             HoldFailedCode(connection, answer);
         }
